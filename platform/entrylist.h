@@ -1,0 +1,53 @@
+// A compact list of UTF-16 strings: each entry is a span of a shared TextBuffer, so ten million
+// entries cost twelve bytes each and no heap string of their own.
+#pragma once
+
+#include "textbuffer.h"
+
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class EntryList
+{
+public:
+    using BufferPtr = std::shared_ptr<const TextBuffer>;
+    static constexpr std::size_t kMaxBuffers = 1u << 16;
+    static constexpr std::size_t kMaxOffset = std::size_t(1) << 48;
+
+    [[nodiscard]] qsizetype size() const noexcept { return qsizetype(m_lengths.size()); }
+    [[nodiscard]] bool isEmpty() const noexcept { return m_lengths.empty(); }
+    [[nodiscard]] QStringView at(qsizetype index) const noexcept
+    {
+        const std::uint64_t packed = m_offsets[std::size_t(index)];
+        const TextBuffer *buffer = m_bufferData[packed >> 48];
+        return QStringView(buffer->data() + (packed & (kMaxOffset - 1)), qsizetype(m_lengths[std::size_t(index)]));
+    }
+
+    // Registers a buffer that spans may point into; gives its index for appendSpan.
+    std::uint16_t addBuffer(BufferPtr buffer);
+    void appendSpan(std::uint16_t buffer, std::size_t offset, std::uint32_t length)
+    {
+        m_offsets.push_back((std::uint64_t(buffer) << 48) | offset);
+        m_lengths.push_back(length);
+    }
+    // Copies the text into a buffer the list owns.
+    void append(QStringView text);
+    // Appends every entry of another list, sharing its buffers.
+    void appendList(const EntryList &other);
+    void reserve(qsizetype count);
+    void clear();
+    // Reorders the entries: entry i becomes the former entry order[i].
+    void permute(const std::vector<std::uint32_t> &order);
+    // Drops spare capacity once a list is complete.
+    void squeeze();
+
+private:
+    std::vector<std::uint64_t> m_offsets; // buffer index << 48 | offset
+    std::vector<std::uint32_t> m_lengths;
+    std::vector<BufferPtr> m_buffers;
+    std::vector<const TextBuffer *> m_bufferData; // raw view of m_buffers for at()
+    std::shared_ptr<TextBuffer> m_ownArena;        // the buffer append() copies into
+    std::uint16_t m_ownArenaIndex = 0;
+};
