@@ -1,8 +1,8 @@
 // Every modal box and the save dialog go through this seam, so that tests never wait for a person.
 #pragma once
 
-#include <QString>
 #include <optional>
+#include <QString>
 
 class QWidget;
 

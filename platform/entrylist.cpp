@@ -1,11 +1,25 @@
 #include "entrylist.h"
 
+#include "exception.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace {
 constexpr std::size_t kArenaUnits = 1u << 20;
+}
+
+void EntryList::checkCount(std::size_t count, qsizetype maxEntries)
+{
+    if (count > std::size_t(maxEntries))
+        throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));
+}
+
+void EntryList::checkLength(std::size_t length)
+{
+    if (length > kMaxLength)
+        throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));
 }
 
 std::uint16_t EntryList::addBuffer(BufferPtr buffer)
@@ -24,6 +38,7 @@ std::uint16_t EntryList::addBuffer(BufferPtr buffer)
 void EntryList::append(QStringView text)
 {
     const std::size_t length = std::size_t(text.size());
+    checkLength(length);
     if (!m_ownArena || m_ownArena->capacity() - m_ownArena->size() < length) {
         // Each new arena at least doubles, so the buffer count stays logarithmic.
         const std::size_t previous = m_ownArena ? m_ownArena->capacity() : 0;
@@ -46,6 +61,13 @@ void EntryList::appendList(const EntryList &other)
     for (std::uint64_t packed : other.m_offsets)
         m_offsets.push_back((std::uint64_t(remap[packed >> 48]) << 48) | (packed & (kMaxOffset - 1)));
     m_lengths.insert(m_lengths.end(), other.m_lengths.begin(), other.m_lengths.end());
+}
+
+void EntryList::adoptBuffersOf(const EntryList &source)
+{
+    Q_ASSERT(m_buffers.empty());
+    m_buffers = source.m_buffers;
+    m_bufferData = source.m_bufferData;
 }
 
 void EntryList::reserve(qsizetype count)

@@ -4,9 +4,10 @@
 
 #include "textbuffer.h"
 
-#include <QStringView>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <QStringView>
 #include <vector>
 
 class EntryList
@@ -15,6 +16,14 @@ public:
     using BufferPtr = std::shared_ptr<const TextBuffer>;
     static constexpr std::size_t kMaxBuffers = 1u << 16;
     static constexpr std::size_t kMaxOffset = std::size_t(1) << 48;
+    // The list model counts rows in an int.
+    static constexpr qsizetype kMaxEntries = INT_MAX - 1;
+    static constexpr std::size_t kMaxLength = UINT32_MAX;
+
+    // Throws EListCapacityError ("Impossible d'insérer une ligne") when a list of `count` entries,
+    // or an entry of `length` code units, cannot be held.
+    static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries);
+    static void checkLength(std::size_t length);
 
     [[nodiscard]] qsizetype size() const noexcept { return qsizetype(m_lengths.size()); }
     [[nodiscard]] bool isEmpty() const noexcept { return m_lengths.empty(); }
@@ -22,7 +31,8 @@ public:
     {
         const std::uint64_t packed = m_offsets[std::size_t(index)];
         const TextBuffer *buffer = m_bufferData[packed >> 48];
-        return QStringView(buffer->data() + (packed & (kMaxOffset - 1)), qsizetype(m_lengths[std::size_t(index)]));
+        return QStringView(buffer->data() + (packed & (kMaxOffset - 1)),
+                           qsizetype(m_lengths[std::size_t(index)]));
     }
 
     // Registers a buffer that spans may point into; gives its index for appendSpan.
@@ -36,6 +46,16 @@ public:
     void append(QStringView text);
     // Appends every entry of another list, sharing its buffers.
     void appendList(const EntryList &other);
+    // Registers every buffer of `source` under the same indexes, so that appendPartOf can take
+    // parts of its entries without copying. Only on a list that has no buffer yet.
+    void adoptBuffersOf(const EntryList &source);
+    // Appends `length` code units of entry `index` of `source`, from `from` on, as a span of the
+    // same buffer (see adoptBuffersOf).
+    void appendPartOf(const EntryList &source, qsizetype index, std::size_t from, std::size_t length)
+    {
+        m_offsets.push_back(source.m_offsets[std::size_t(index)] + from);
+        m_lengths.push_back(std::uint32_t(length));
+    }
     void reserve(qsizetype count);
     void clear();
     // Reorders the entries: entry i becomes the former entry order[i].
@@ -48,6 +68,6 @@ private:
     std::vector<std::uint32_t> m_lengths;
     std::vector<BufferPtr> m_buffers;
     std::vector<const TextBuffer *> m_bufferData; // raw view of m_buffers for at()
-    std::shared_ptr<TextBuffer> m_ownArena;        // the buffer append() copies into
+    std::shared_ptr<TextBuffer> m_ownArena;       // the buffer append() copies into
     std::uint16_t m_ownArenaIndex = 0;
 };

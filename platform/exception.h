@@ -1,8 +1,8 @@
 // The exceptions that cross a handler: each carries the French message the error box shows.
 #pragma once
 
-#include <QString>
 #include <exception>
+#include <QString>
 
 class Exception : public std::exception
 {

@@ -10,8 +10,8 @@ inline constexpr char kVersionBlockMagic[8] = {'P', 'V', 'V', 'E', 'R', 'S', '0'
 struct VersionBlock
 {
     char magic[8];
-    std::uint32_t fileVersionMS;    // major << 16 | minor
-    std::uint32_t fileVersionLS;    // build << 16 | revision
+    std::uint32_t fileVersionMS; // major << 16 | minor
+    std::uint32_t fileVersionLS; // build << 16 | revision
     std::uint32_t productVersionMS;
     std::uint32_t productVersionLS;
     char companyName[64];

@@ -1,0 +1,8 @@
+#include "appresources.h"
+
+#include <QtGlobal>
+
+void initResources()
+{
+    Q_INIT_RESOURCE(parvane);
+}

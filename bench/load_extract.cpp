@@ -1,0 +1,136 @@
+// Times the road of a dropped file with "Extraction automatique" checked: the load, the list
+// filled with the lines, the extraction, the list filled with the addresses; then the save of the
+// addresses. Prints per stage the seconds, the entry counts and the peak memory (ru_maxrss).
+//
+//   bench_load_extract FILE [--repeat N] [--ansi CODESET] [--save PATH]
+//
+// Without --ansi the ANSI code set comes from the locale, as in the program.
+#include "addressextraction.h"
+#include "textfile.h"
+
+#if __has_include("checklistmodel.h")
+#include "checklistmodel.h"
+#define PARVANE_BENCH_MODEL 1
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void report(const char *stage, double time, qsizetype entries)
+{
+    std::printf("  %-22s %8.3f s  %10lld entries  peak %7.0f MiB\n", stage, time, static_cast<long long>(entries),
+                peakMiB());
+}
+
+struct Run
+{
+    double load = 0, fillLines = 0, extract = 0, fillAddresses = 0, save = 0;
+    [[nodiscard]] double loadAndExtract() const { return load + fillLines + extract + fillAddresses; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [--repeat N] [--ansi CODESET] [--save PATH]\n", argv[0]);
+        return 2;
+    }
+    TextEncoding::initAnsiFromLocale();
+    QCoreApplication application(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    int repeat = 3;
+    QString savePath = QDir::temp().filePath(QStringLiteral("parvane-bench-save.txt"));
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--ansi") == 0)
+            TextEncoding::setAnsiCodeSetForTests(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--save") == 0)
+            savePath = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    std::printf("file %s, ANSI code set %s, %d threads\n", argv[1], TextEncoding::ansiCodeSet().constData(),
+                parallelThreads());
+
+    std::vector<Run> runs;
+    for (int r = 0; r < repeat; ++r) {
+        std::printf("run %d\n", r + 1);
+        Run run;
+#ifdef PARVANE_BENCH_MODEL
+        CheckListModel model;
+        model.clear(); // the drop empties the list first
+        auto start = Clock::now();
+        TextFile::Content content = TextFile::load(path);
+        run.load = seconds(start);
+        report("load", run.load, content.lines.size());
+
+        start = Clock::now();
+        model.assign(std::move(content.lines));
+        model.setEncoding(content.encoding);
+        run.fillLines = seconds(start);
+        report("list filled (lines)", run.fillLines, model.rowCount());
+
+        // (The drop stores the path in the settings file here: one small file write, not timed.)
+        start = Clock::now();
+        EntryList addresses = extractAddresses(model.entries());
+        run.extract = seconds(start);
+        report("extraction", run.extract, addresses.size());
+
+        start = Clock::now();
+        model.assign(std::move(addresses));
+        model.setEncoding(TextEncoding::ansi());
+        run.fillAddresses = seconds(start);
+        report("list filled (addr.)", run.fillAddresses, model.rowCount());
+        const EntryList &saved = model.entries();
+        const TextEncoding savedEncoding = model.encoding();
+#else
+        // CheckListModel is not there yet: load and extraction only, the list stages count 0.
+        auto start = Clock::now();
+        TextFile::Content content = TextFile::load(path);
+        run.load = seconds(start);
+        report("load", run.load, content.lines.size());
+        start = Clock::now();
+        const EntryList saved = extractAddresses(content.lines);
+        run.extract = seconds(start);
+        report("extraction", run.extract, saved.size());
+        const TextEncoding savedEncoding = TextEncoding::ansi();
+#endif
+        start = Clock::now();
+        TextFile::save(savePath, saved, savedEncoding);
+        run.save = seconds(start);
+        report("save (addresses)", run.save, saved.size());
+        std::printf("  %-22s %8.3f s\n", "load + extraction", run.loadAndExtract());
+        runs.push_back(run);
+    }
+    QFile::remove(savePath);
+
+    const auto best = std::min_element(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        return a.loadAndExtract() < b.loadAndExtract();
+    });
+    std::printf("RESULT load_extract_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f peak_mib=%.0f\n",
+                best->loadAndExtract(), best->load, best->extract, best->fillLines + best->fillAddresses,
+                best->save, peakMiB());
+    return 0;
+}

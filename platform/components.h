@@ -1,0 +1,10 @@
+// The components a form owns, in the order they were created: our forms create every component
+// as a QObject descendant of the form, in their table's order.
+#pragma once
+
+#include <QList>
+
+class QObject;
+
+// The form's descendants, depth first, each before its own children, siblings in creation order.
+[[nodiscard]] QList<QObject *> ownedComponents(const QObject *form);

@@ -1,0 +1,128 @@
+// The split of a string list's delimited text, with a comma as delimiter and the double quote as
+// quote character: tokens are separated by white characters (U+0001 to U+0020) and commas, and a
+// token that begins with a quote runs to its closing quote, doubled quotes standing for one.
+// Works on UTF-16 code units; outside quotes, moving on passes a following low surrogate and the
+// nonspacing marks (category Mn, of each code unit by itself) that come next.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <type_traits>
+
+class DelimitedText
+{
+public:
+    struct Token
+    {
+        // Either a span of the split text, or (inText false) the text of a quoted token whose
+        // doubled quotes were undone, valid until the next token.
+        QStringView text;
+        bool inText = true;
+    };
+
+    // Calls visit(const Token &) for every token, in order, empty tokens included; a visitor that
+    // returns bool stops the split by returning false. Allocates nothing except for quoted tokens
+    // with doubled quotes.
+    template <typename Visitor> void forEachToken(QStringView text, Visitor &&visit);
+
+    [[nodiscard]] static QStringList split(QStringView text);
+
+private:
+    [[nodiscard]] static bool isWhite(char16_t c) noexcept { return c >= 1 && c <= 0x20; }
+    [[nodiscard]] static bool isNonspacingMark(char16_t c) noexcept
+    {
+        return c >= 0x0300 && QChar::category(char32_t(c)) == QChar::Mark_NonSpacing;
+    }
+    // Moves on from `pos`: the code unit there, a low surrogate after it, then nonspacing marks.
+    [[nodiscard]] static qsizetype step(const char16_t *s, qsizetype n, qsizetype pos) noexcept
+    {
+        ++pos;
+        if (pos < n && s[pos] >= 0xDC00 && s[pos] <= 0xDFFF)
+            ++pos;
+        while (pos < n && isNonspacingMark(s[pos]))
+            ++pos;
+        return pos;
+    }
+    [[nodiscard]] static qsizetype skipWhite(const char16_t *s, qsizetype n, qsizetype pos) noexcept
+    {
+        while (pos < n && isWhite(s[pos]))
+            pos = step(s, n, pos);
+        return pos;
+    }
+    template <typename Visitor> static bool visitToken(Visitor &visit, const Token &token)
+    {
+        if constexpr (std::is_void_v<decltype(visit(token))>) {
+            visit(token);
+            return true;
+        } else {
+            return visit(token);
+        }
+    }
+    // Reads the quoted token whose opening quote is at `pos`; gives the position after it, or -1
+    // when the visitor stopped the split.
+    template <typename Visitor> qsizetype readQuoted(const char16_t *s, qsizetype n, qsizetype pos, Visitor &visit);
+
+    QString m_unquoted; // reused for quoted tokens with doubled quotes
+};
+
+// A NUL counts as the end of the text: every loop below stops at one.
+template <typename Visitor>
+qsizetype DelimitedText::readQuoted(const char16_t *s, qsizetype n, qsizetype pos, Visitor &visit)
+{
+    const qsizetype start = ++pos;
+    qsizetype segment = start; // the part not yet copied, once a doubled quote needs a copy
+    bool copied = false;
+    for (;;) {
+        qsizetype at = pos;
+        while (at < n && s[at] != u'"' && s[at] != 0)
+            ++at;
+        // Without a closing quote the token runs to the end of the text.
+        const bool closing = at < n && s[at] == u'"';
+        if (closing && at + 1 < n && s[at + 1] == u'"') {
+            if (!copied)
+                m_unquoted.clear();
+            copied = true;
+            m_unquoted.append(reinterpret_cast<const QChar *>(s + segment), at + 1 - segment);
+            pos = segment = at + 2;
+            continue;
+        }
+        bool goOn;
+        if (!copied) {
+            goOn = visitToken(visit, Token{QStringView(s + start, at - start), true});
+        } else {
+            m_unquoted.append(reinterpret_cast<const QChar *>(s + segment), at - segment);
+            goOn = visitToken(visit, Token{QStringView(m_unquoted), false});
+        }
+        return !goOn ? -1 : closing ? at + 1 : at;
+    }
+}
+
+template <typename Visitor> void DelimitedText::forEachToken(QStringView text, Visitor &&visit)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype pos = skipWhite(s, n, 0);
+    while (pos < n && s[pos] != 0) {
+        if (s[pos] == u'"') {
+            pos = readQuoted(s, n, pos, visit);
+            if (pos < 0)
+                return;
+        } else {
+            // Inside a token a step passes only what is neither white nor a comma (a low
+            // surrogate, nonspacing marks), so a plain increment goes as far.
+            const qsizetype start = pos;
+            while (pos < n && s[pos] > 0x20 && s[pos] != u',')
+                ++pos;
+            if (!visitToken(visit, Token{QStringView(s + start, pos - start), true}))
+                return;
+        }
+        pos = skipWhite(s, n, pos);
+        if (pos < n && s[pos] == u',') {
+            const qsizetype next = step(s, n, pos);
+            if ((next == n || s[next] == 0) && !visitToken(visit, Token{QStringView(s + next, 0), true}))
+                return;
+            pos = skipWhite(s, n, next);
+        }
+    }
+}

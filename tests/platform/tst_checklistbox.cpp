@@ -1,0 +1,255 @@
+#include "checklistbox.h"
+#include "checklistmodel.h"
+#include "textfixtures.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QStringList numbered(int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(u"entry %1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    return texts;
+}
+
+// Opens the protected view option so that a test can find the check box as the style draws it.
+class ProbedCheckListBox : public CheckListBox
+{
+public:
+    QRect checkBoxRect(int row)
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(listModel()->index(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    }
+};
+
+// A window with a line edit above the list, as the search box stands above it.
+struct Window
+{
+    QWidget widget;
+    QLineEdit *edit = new QLineEdit(&widget);
+    ProbedCheckListBox *list = new ProbedCheckListBox;
+    QSignalSpy selected{list, &CheckListBox::userSelected};
+    QSignalSpy toggled{list, &CheckListBox::userToggledCheck};
+
+    explicit Window(const QStringList &entries)
+    {
+        list->setParent(&widget);
+        edit->setGeometry(0, 0, 200, 24);
+        list->setGeometry(0, 30, 200, 120);
+        widget.resize(200, 150);
+        list->listModel()->assign(toEntryList(entries));
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        list->setFocus();
+    }
+    [[nodiscard]] QPoint centreOf(int row) const
+    {
+        return list->visualRect(list->listModel()->index(row)).center();
+    }
+    [[nodiscard]] int firstVisibleRow() const { return list->indexAt(QPoint(1, 1)).row(); }
+};
+} // namespace
+
+class TestCheckListBox : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listBoxInterface()
+    {
+        Window window({u"Lyon"_s, u"Paris"_s});
+        QCOMPARE(window.list->itemCount(), 2);
+        QCOMPARE(window.list->itemText(1), u"Paris"_s);
+        QCOMPARE(window.list->itemIndex(), -1);
+        window.list->selectItem(1);
+        QCOMPARE(window.list->itemIndex(), 1);
+        QCOMPARE(window.list->selectionModel()->selectedIndexes().size(), 1);
+        window.list->selectItem(5); // out of range: nothing changes
+        QCOMPARE(window.list->itemIndex(), 1);
+        QCOMPARE(window.selected.count(), 0);
+    }
+
+    void mouseSelectsAndSaysSo()
+    {
+        Window window(numbered(20));
+        QTest::mouseClick(window.list->viewport(), Qt::LeftButton, {}, window.centreOf(2));
+        QCOMPARE(window.list->itemIndex(), 2);
+        QCOMPARE(window.selected.count(), 1);
+        // The current entry clicked again is selected again by the user.
+        QTest::mouseClick(window.list->viewport(), Qt::LeftButton, {}, window.centreOf(2));
+        QCOMPARE(window.selected.count(), 2);
+        QCOMPARE(window.toggled.count(), 0);
+        QVERIFY(!window.list->listModel()->isChecked(2));
+    }
+
+    void keysSelectAndSaySo_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("down") << int(Qt::Key_Down) << 6;
+        QTest::addRow("up") << int(Qt::Key_Up) << 4;
+        QTest::addRow("end") << int(Qt::Key_End) << 49;
+        QTest::addRow("home") << int(Qt::Key_Home) << 0;
+        QTest::addRow("page down") << int(Qt::Key_PageDown) << -1; // some row further down
+    }
+
+    void keysSelectAndSaySo()
+    {
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        Window window(numbered(50));
+        window.list->selectItem(5);
+        QTest::keyClick(window.list, Qt::Key(key));
+        if (expected < 0)
+            QVERIFY(window.list->itemIndex() > 6);
+        else
+            QCOMPARE(window.list->itemIndex(), expected);
+        QCOMPARE(window.selected.count(), 1);
+    }
+
+    void typeAheadSelectsAndSaysSo()
+    {
+        Window window({u"Paris"_s, u"lille"_s, u"Lyon"_s, u"Nantes"_s});
+        window.list->selectItem(3);
+        QTest::keyClicks(window.list, u"ly"_s);
+        QCOMPARE(window.list->itemIndex(), 2);
+        QVERIFY(window.selected.count() >= 1);
+    }
+
+    void programChangesSayNothing()
+    {
+        Window window(numbered(30));
+        window.list->selectItem(3);
+        window.list->setSorted(true);
+        window.list->listModel()->assign(toEntryList(numbered(10)));
+        window.list->selectItem(4);
+        window.list->listModel()->clear();
+        QCOMPARE(window.selected.count(), 0);
+        QCOMPARE(window.toggled.count(), 0);
+    }
+
+    void assignLeavesNoEntrySelected()
+    {
+        Window window(numbered(30));
+        window.list->selectItem(25);
+        window.list->listModel()->assign(toEntryList(numbered(30)));
+        QCOMPARE(window.list->itemIndex(), -1);
+        QCOMPARE(window.list->verticalScrollBar()->value(), 0);
+    }
+
+    void clickOnTheCheckBoxToggles()
+    {
+        Window window(numbered(10));
+        const QRect box = window.list->checkBoxRect(3);
+        QVERIFY(box.isValid());
+        QTest::mouseClick(window.list->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(window.list->listModel()->isChecked(3));
+        QCOMPARE(window.toggled.count(), 1);
+        QCOMPARE(window.list->itemIndex(), 3);
+        QTest::mouseClick(window.list->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(!window.list->listModel()->isChecked(3));
+        QCOMPARE(window.toggled.count(), 2);
+        QCOMPARE(window.selected.count(), 2);
+        // A right click neither ticks nor selects.
+        QTest::mouseClick(window.list->viewport(), Qt::RightButton, {},
+                          window.list->checkBoxRect(5).center());
+        QVERIFY(!window.list->listModel()->isChecked(5));
+        QCOMPARE(window.list->itemIndex(), 3);
+        QCOMPARE(window.toggled.count(), 2);
+        QCOMPARE(window.selected.count(), 2);
+    }
+
+    void spaceBarTogglesTheSelectedEntry()
+    {
+        Window window(numbered(10));
+        QTest::keyClick(window.list, Qt::Key_Space); // nothing selected: nothing to tick
+        QCOMPARE(window.list->listModel()->checkedCount(), 0);
+        QCOMPARE(window.toggled.count(), 0);
+        window.list->selectItem(1);
+        QTest::keyClick(window.list, Qt::Key_Space);
+        QVERIFY(window.list->listModel()->isChecked(1));
+        QCOMPARE(window.toggled.count(), 1);
+        QTest::keyClick(window.list, Qt::Key_Space);
+        QVERIFY(!window.list->listModel()->isChecked(1));
+        QCOMPARE(window.toggled.count(), 2);
+        QCOMPARE(window.list->itemIndex(), 1);
+    }
+
+    void setCheckedSaysNothing()
+    {
+        Window window(numbered(3));
+        window.list->listModel()->setChecked(0, true);
+        QVERIFY(window.list->listModel()->isChecked(0));
+        QCOMPARE(window.toggled.count(), 0);
+    }
+
+    void selectItemScrollsOnlyWhenNeeded()
+    {
+        Window window(numbered(100));
+        window.edit->setFocus();
+        QTRY_VERIFY(window.edit->hasFocus());
+        QScrollBar *bar = window.list->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        window.list->selectItem(2); // in view
+        QCOMPARE(bar->value(), 0);
+        window.list->selectItem(60); // below the view
+        QVERIFY(bar->value() > 0);
+        QVERIFY(window.list->viewport()->rect().contains(
+            window.list->visualRect(window.list->listModel()->index(60))));
+        const int scrolled = bar->value();
+        window.list->selectItem(59); // in view now
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(window.list->itemIndex(), 59);
+        QVERIFY(window.edit->hasFocus());
+        QCOMPARE(window.selected.count(), 0);
+    }
+
+    void sortingKeepsTheSameIndexes()
+    {
+        QStringList entries = numbered(100);
+        std::reverse(entries.begin(), entries.end());
+        Window window(entries);
+        window.list->selectItem(70);
+        window.list->selectItem(40); // scrolls up: row 40 is now the first visible one
+        const int top = window.firstVisibleRow();
+        QVERIFY(top > 0);
+        const QString before = window.list->itemText(40).toString();
+        window.list->setSorted(true);
+        QVERIFY(window.list->isSorted());
+        QCOMPARE(window.list->itemIndex(), 40);
+        QVERIFY(window.list->itemText(40).toString() != before);
+        QCOMPARE(window.list->itemText(0), u"entry 000"_s);
+        QApplication::processEvents(); // the view lays itself out again
+        QCOMPARE(window.firstVisibleRow(), top);
+        QVERIFY(window.list->hasFocus());
+    }
+
+    void longEntryShowsAHorizontalScrollBar()
+    {
+        Window window({u"short"_s});
+        QScrollBar *bar = window.list->horizontalScrollBar();
+        QApplication::processEvents();
+        QCOMPARE(bar->maximum(), 0);
+        // The long entry is not the last: the view measures the last row unless told better.
+        window.list->listModel()->assign(toEntryList(
+            {u"x"_s, u"a.very.long.address.that.does.not.fit@example.org"_s.repeated(3), u"y"_s}));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->isVisible());
+        window.list->listModel()->assign(toEntryList({u"a@b"_s}));
+        QTRY_COMPARE(bar->maximum(), 0);
+    }
+};
+
+QTEST_MAIN(TestCheckListBox)
+#include "tst_checklistbox.moc"

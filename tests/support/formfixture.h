@@ -1,0 +1,35 @@
+// What the window's tests share: the fake dialogs installed and a main window built under them,
+// shown and active on the offscreen platform.
+#pragma once
+
+#include "Unit1.h"
+#include "fakedialogs.h"
+
+#include <QStringList>
+#include <memory>
+
+class FormFixture
+{
+public:
+    FormFixture();
+    ~FormFixture();
+
+    [[nodiscard]] TForm1 &form() { return *m_form; }
+    [[nodiscard]] FakeDialogs &dialogs() { return m_dialogs; }
+    // Shows the window and waits until it is active; false when it never became so.
+    [[nodiscard]] bool showActive();
+
+    // The form's component of that name and type, or null.
+    template <typename T>
+    [[nodiscard]] T *component(const char *name)
+    {
+        return m_form->findChild<T *>(QLatin1String(name));
+    }
+
+    // The names of the components the form owns, in order; Qt's unnamed and "qt_" internals left out.
+    [[nodiscard]] static QStringList componentNames(const QObject *form);
+
+private:
+    FakeDialogs m_dialogs; // installed before the form is built, removed after it is gone
+    std::unique_ptr<TForm1> m_form;
+};
