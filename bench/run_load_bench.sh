@@ -20,20 +20,25 @@ cat "$corpus" >/dev/null # into the page cache, for every program alike
 
 calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
 
-# Best of three wall-clock runs, in seconds.
+# Best of three wall-clock runs of a shell command, in seconds.
 best_of_three() {
   local best="" start end
   for _ in 1 2 3; do
     start=$(date +%s.%N)
-    "$@" >/dev/null
+    bash -c "$1"
     end=$(date +%s.%N)
     best=$(awk -v t="$(calc "$end - $start")" -v b="$best" 'BEGIN { printf "%.3f", (b == "" || t < b) ? t : b }')
   done
   echo "$best"
 }
 
-rg_s=$(best_of_three rg -o -a '[^\x01-\x20,]*@[^\x01-\x20,]*' "$corpus")
-grep_s=$(best_of_three env LC_ALL=C grep -a -oE '[^[:space:],]*@[^[:space:],]*' "$corpus")
+rg_cmd="rg -o -a '[^\\x01-\\x20,]*@[^\\x01-\\x20,]*' '$corpus'"
+grep_cmd="LC_ALL=C grep -a -oE '[^[:space:],]*@[^[:space:],]*' '$corpus'"
+rg_s=$(best_of_three "$rg_cmd >/dev/null")
+# GNU grep stops at the first match when its output is /dev/null itself: give it a pipe.
+grep_s=$(best_of_three "$grep_cmd | cat >/dev/null")
+rg_n=$(bash -c "$rg_cmd | wc -l")
+grep_n=$(bash -c "$grep_cmd | wc -l")
 
 out=$("$bench" "$corpus" --repeat 3 --ansi "$ansi")
 echo "$out"
@@ -45,8 +50,8 @@ size_mib=$(calc "$size / 1048576")
 
 echo
 printf 'file            %s (%.0f MiB)\n' "$corpus" "$size_mib"
-printf 'rg -o           %s s\n' "$rg_s"
-printf 'grep -oE        %s s\n' "$grep_s"
+printf 'rg -o           %s s   (%s matches)\n' "$rg_s" "$rg_n"
+printf 'grep -oE        %s s   (%s matches)\n' "$grep_s" "$grep_n"
 printf 'load+extract    %s s   ratio to rg %.2f (target <= 0.50), to grep %.2f\n' "$ours" \
   "$(calc "$ours / $rg_s")" "$(calc "$ours / $grep_s")"
 printf 'save addresses  %s s   (target < 0.3 s)\n' "$save"

@@ -1,21 +1,22 @@
-// Times the search box's first-match search over three million address-like entries: a text
-// that matches nothing (every entry read) and one that matches near the end, with the search
-// spread over 1, 2 and all cores of the thread pool.
+// Times the search box's first-match search over three million address-like entries: texts that
+// match nothing (every entry is read) and one that matches near the end, with the thread pool
+// limited to 1, 2 and all cores. The floor is the time to read every entry once on one core.
 #include "entrylist.h"
 #include "listboxinterface.h"
 #include "mq32_LISTES.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
-#include <algorithm>
-#include <cstdio>
 #include <random>
 #include <vector>
 
 namespace {
 
 constexpr int kEntries = 3'000'000;
+constexpr int kNearEnd = kEntries - 10;
 constexpr int kRuns = 15;
 
 class EntryListBox : public ListBoxInterface
@@ -33,41 +34,53 @@ private:
     int m_selected = -1;
 };
 
+// first.last1234@domain, and one entry near the end that the last text finds.
 EntryList addressLikeEntries()
 {
-    static const char *const first[] = {"jean", "marie", "pierre", "sophie", "luc", "camille", "anne", "paul"};
+    static const char *const first[] = {"jean", "marie",   "pierre", "sophie",
+                                        "luc",  "camille", "anne",   "paul"};
     static const char *const last[] = {"martin", "bernard", "dubois", "thomas", "robert", "richard", "petit"};
-    static const char *const domains[] = {"gmail.com", "orange.fr", "free.fr", "laposte.net", "yahoo.fr",
-                                          "entreprise-exemple.com"};
+    static const char *const domains[] = {"gmail.com",   "orange.fr", "free.fr",
+                                          "laposte.net", "yahoo.fr",  "entreprise-exemple.com"};
     std::mt19937 random(42);
     EntryList entries;
     entries.reserve(kEntries);
     for (int i = 0; i < kEntries; ++i) {
-        const QString entry = QStringLiteral("%1.%2%3@%4")
-                                  .arg(QLatin1String(first[random() % std::size(first)]),
-                                       QLatin1String(last[random() % std::size(last)]))
-                                  .arg(random() % 10000)
-                                  .arg(QLatin1String(domains[random() % std::size(domains)]));
-        entries.append(entry);
+        if (i == kNearEnd) {
+            entries.append(u"zoe.quenelle@exemple.org");
+            continue;
+        }
+        entries.append(QStringLiteral("%1.%2%3@%4")
+                           .arg(QLatin1String(first[random() % std::size(first)]),
+                                QLatin1String(last[random() % std::size(last)]))
+                           .arg(random() % 10000)
+                           .arg(QLatin1String(domains[random() % std::size(domains)])));
     }
     return entries;
 }
 
-void time(EntryListBox &list, const char *label, const QString &needle)
+// Median and best of the runs, in milliseconds.
+template <typename Work> std::pair<double, double> timeRuns(Work work)
 {
     std::vector<double> ms;
-    int found = -1;
     for (int run = 0; run < kRuns; ++run) {
-        list.clearSelection();
         QElapsedTimer timer;
         timer.start();
-        SelectFirstMatch(list, needle, 0);
+        work();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        found = list.selected();
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("  %-34s found %8d   median %7.2f ms   best %7.2f ms\n", label, found, ms[ms.size() / 2],
-                ms.front());
+    return {ms[ms.size() / 2], ms.front()};
+}
+
+void timeSearch(EntryListBox &list, const char *label, const QString &text)
+{
+    const auto [median, best] = timeRuns([&] {
+        list.clearSelection();
+        SelectFirstMatch(list, text, 0);
+    });
+    std::printf("  %-34s found %8d   median %7.2f ms   best %7.2f ms\n", label, list.selected(), median,
+                best);
 }
 
 } // namespace
@@ -76,41 +89,31 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const EntryList entries = addressLikeEntries();
-    const int nearEnd = kEntries - 10;
-    EntryList withMatch;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        withMatch.append(i == nearEnd ? QStringView(u"zoe.quenelle@exemple.org") : entries.at(i));
+    EntryListBox list(entries);
 
     qint64 units = 0;
-    for (qsizetype i = 0; i < withMatch.size(); ++i)
-        units += withMatch.at(i).size();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        units += entries.at(i).size();
     std::printf("%d entries, %.1f UTF-16 units each on average\n", kEntries, double(units) / kEntries);
 
-    EntryListBox list(withMatch);
-    {
-        // The floor: reading every entry's first and last unit through the interface, on one core.
-        std::vector<double> ms;
-        unsigned sum = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < list.itemCount(); ++i) {
-                const QStringView text = list.itemText(i);
-                sum += text.front().unicode() + text.back().unicode();
-            }
-            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    unsigned sum = 0;
+    const auto [floorMedian, floorBest] = timeRuns([&] {
+        for (int i = 0; i < list.itemCount(); ++i) {
+            const QStringView text = list.itemText(i);
+            sum += text.front().unicode() + text.back().unicode();
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("reading every entry on one core: median %.2f ms (%u)\n", ms[ms.size() / 2], sum % 10);
-    }
+    });
+    std::printf("floor, reading every entry on one core: median %.2f ms   best %.2f ms   (%u)\n", floorMedian,
+                floorBest, sum % 10);
+
     const int cores = QThreadPool::globalInstance()->maxThreadCount();
     for (int threads : {1, 2, cores}) {
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
         std::printf("thread pool of %d:\n", threads);
-        time(list, "no match, rare first letter", QStringLiteral("QWERTY"));
-        time(list, "no match, frequent first letter", QStringLiteral("e.z"));
-        time(list, "no match, one letter", QStringLiteral("w"));
-        time(list, "match near the end", QStringLiteral("QUENELLE"));
+        timeSearch(list, "no match, rare first letter", QStringLiteral("QWERTY"));
+        timeSearch(list, "no match, frequent first letters", QStringLiteral("e.z"));
+        timeSearch(list, "no match, one letter", QStringLiteral("w"));
+        timeSearch(list, "match near the end", QStringLiteral("QUENELLE"));
     }
     return 0;
 }

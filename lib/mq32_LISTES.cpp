@@ -2,13 +2,13 @@
 
 #include "listboxinterface.h"
 
-#include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <climits>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-// Below this many entries a search takes well under a millisecond on one core.
+// Below this many entries a search takes about a millisecond on one core: not worth the threads.
 constexpr int kParallelThreshold = 1 << 16;
 
 using CaseTable = std::array<char16_t, 0x10000>;
@@ -61,7 +61,10 @@ public:
 #endif
     }
 
-    [[nodiscard]] bool isEmpty() const { return m_needle.empty(); }
+    [[nodiscard]] bool isEmpty() const
+    {
+        return m_needle.empty();
+    }
 
     [[nodiscard]] bool foundIn(QStringView entry) const
     {
@@ -79,8 +82,7 @@ public:
 private:
     static constexpr std::size_t kMaxFiltered = 3;
 
-    template <std::size_t Filtered>
-    [[nodiscard]] bool foundIn(QStringView entry) const
+    template <std::size_t Filtered> [[nodiscard]] bool foundIn(QStringView entry) const
     {
         const std::size_t length = std::size_t(entry.size());
         if (length < m_needle.size())
@@ -128,7 +130,8 @@ private:
         for (std::size_t k = 0; k < Filtered; ++k) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + k));
             seen = _mm_or_si128(seen, units);
-            all = _mm_and_si128(all, _mm_cmpeq_epi16(_mm_or_si128(units, _mm_set1_epi16(0x20)), m_vectorNeedle[k]));
+            all = _mm_and_si128(
+                all, _mm_cmpeq_epi16(_mm_or_si128(units, _mm_set1_epi16(0x20)), m_vectorNeedle[k]));
         }
         return unsigned(_mm_movemask_epi8(_mm_packs_epi16(all, _mm_setzero_si128())));
     }
@@ -199,7 +202,8 @@ int firstMatchInParallel(const ListBoxInterface &list, const Matcher &matcher, i
     QtConcurrent::blockingMap(chunks, [&](const Chunk &chunk) {
         const int found = firstMatch(list, matcher, chunk.begin, chunk.end, best);
         int known = best.load(std::memory_order_relaxed);
-        while (found >= 0 && found < known && !best.compare_exchange_weak(known, found, std::memory_order_relaxed)) {
+        while (found >= 0 && found < known &&
+               !best.compare_exchange_weak(known, found, std::memory_order_relaxed)) {
         }
     });
     return best.load() == INT_MAX ? -1 : best.load();

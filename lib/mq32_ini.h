@@ -6,9 +6,9 @@
 // DefaultIniPath(). Each key access opens the file, reads or writes one key and closes it again.
 #pragma once
 
+#include <cstdint>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
 class QWidget;
 
@@ -23,8 +23,8 @@ void IniWriteString(const QString &section, const QString &key, const QString &v
 [[nodiscard]] QString IniReadString(const QString &section, const QString &key, const QString &defaultValue,
                                     const QString &iniPath);
 void IniWriteInteger(const QString &section, const QString &key, std::int32_t value, const QString &iniPath);
-[[nodiscard]] std::int32_t IniReadInteger(const QString &section, const QString &key, std::int32_t defaultValue,
-                                          const QString &iniPath);
+[[nodiscard]] std::int32_t IniReadInteger(const QString &section, const QString &key,
+                                          std::int32_t defaultValue, const QString &iniPath);
 void IniWriteBool(const QString &section, const QString &key, bool value, const QString &iniPath);
 [[nodiscard]] bool IniReadBool(const QString &section, const QString &key, bool defaultValue,
                                const QString &iniPath);

@@ -117,7 +117,7 @@ private:
 
 // Splitters: many enough that a bucket's keys stay in the processor's cache while it is sorted,
 // drawn from an oversampled, sorted sample so that buckets come out nearly even.
-constexpr qsizetype kEntriesPerBucket = 512;
+constexpr qsizetype kEntriesPerBucket = 2048;
 constexpr qsizetype kMaxBuckets = 1 << 16;
 constexpr qsizetype kOversampling = 8;
 

@@ -1,7 +1,7 @@
 #include "dateformat.h"
 
-#include <QStringList>
 #include <langinfo.h>
+#include <QStringList>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "executableinfo.h"
 
-#include <QFile>
 #include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <elf.h>
 #include <memory>
+#include <QFile>
 #include <sys/stat.h>
 #include <vector>
 
@@ -29,8 +29,7 @@ public:
 
     [[nodiscard]] bool open() { return m_file.open(QIODevice::ReadOnly); }
 
-    template <typename T>
-    [[nodiscard]] std::optional<T> read(std::uint64_t offset)
+    template <typename T> [[nodiscard]] std::optional<T> read(std::uint64_t offset)
     {
         T value;
         if (!readBytes(offset, sizeof(T), &value))
@@ -52,8 +51,7 @@ private:
     QFile m_file;
 };
 
-template <typename Ehdr, typename Shdr>
-std::optional<VersionBlock> findVersionBlock(FileReader &reader)
+template <typename Ehdr, typename Shdr> std::optional<VersionBlock> findVersionBlock(FileReader &reader)
 {
     const auto header = reader.read<Ehdr>(0);
     if (!header || header->e_shoff == 0 || header->e_shentsize != sizeof(Shdr))
@@ -79,7 +77,8 @@ std::optional<VersionBlock> findVersionBlock(FileReader &reader)
         return std::nullopt;
 
     for (const Shdr &section : sections) {
-        if (section.sh_name >= names.sh_size || std::strcmp(&nameTable[section.sh_name], kVersionSectionName) != 0)
+        if (section.sh_name >= names.sh_size ||
+            std::strcmp(&nameTable[section.sh_name], kVersionSectionName) != 0)
             continue;
         if (section.sh_type == SHT_NOBITS || section.sh_size < sizeof(VersionBlock))
             return std::nullopt;
@@ -97,7 +96,8 @@ QString ExecutableInfo::path()
 {
     if (const auto &path = pathOverride())
         return *path;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr),
+                                                               &std::free);
     return resolved ? QFile::decodeName(resolved.get()) : QString();
 }
 

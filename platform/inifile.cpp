@@ -1,11 +1,12 @@
 #include "inifile.h"
 
 #include "exception.h"
+#include "integertext.h"
 
+#include <optional>
 #include <QFile>
 #include <QSaveFile>
 #include <SimpleIni.h>
-#include <optional>
 #include <string>
 
 namespace {
@@ -33,7 +34,8 @@ constexpr QStringView kNameSpecials = u"[]=;#";
 
 bool isSpecial(QStringView text, qsizetype i, QStringView specials)
 {
-    return isLineBreakOrControl(text[i].unicode()) || isUnpairedSurrogate(text, i) || specials.contains(text[i]);
+    return isLineBreakOrControl(text[i].unicode()) || isUnpairedSurrogate(text, i) ||
+           specials.contains(text[i]);
 }
 
 bool canStoreAsIs(QStringView text, QStringView specials)
@@ -65,17 +67,6 @@ QString encodeWith(const QString &text, QStringView specials)
     return result;
 }
 
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 // The code unit of an escape "%XXXX" at i, when there is one.
 std::optional<char16_t> escapeAt(QStringView text, qsizetype i)
 {
@@ -83,7 +74,7 @@ std::optional<char16_t> escapeAt(QStringView text, qsizetype i)
         return std::nullopt;
     int value = 0;
     for (qsizetype k = 1; k <= 4; ++k) {
-        const int digit = hexValue(text[i + k].unicode());
+        const int digit = IntegerText::hexDigitValue(text[i + k]);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + digit;
@@ -111,7 +102,8 @@ public:
 
     [[nodiscard]] std::optional<QString> value(const QString &section, const QString &key) const
     {
-        const char *found = m_ini.GetValue(storedName(section).constData(), storedName(key).constData(), nullptr);
+        const char *found =
+            m_ini.GetValue(storedName(section).constData(), storedName(key).constData(), nullptr);
         if (!found)
             return std::nullopt;
         return IniFile::decode(QString::fromUtf8(found));
@@ -120,8 +112,7 @@ public:
     [[nodiscard]] bool setValue(const QString &section, const QString &key, const QString &value)
     {
         return m_ini.SetValue(storedName(section).constData(), storedName(key).constData(),
-                              IniFile::encode(value).toUtf8().constData())
-               >= 0;
+                              IniFile::encode(value).toUtf8().constData()) >= 0;
     }
 
     [[nodiscard]] std::optional<std::string> save() const
@@ -182,7 +173,9 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const auto fail = [this] { return EIniFileException(QStringLiteral("Impossible d'écrire dans %1").arg(m_path)); };
+    const auto fail = [this] {
+        return EIniFileException(QStringLiteral("Impossible d'écrire dans %1").arg(m_path));
+    };
 
     if (m_path.isEmpty())
         throw fail();

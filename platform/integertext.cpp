@@ -4,18 +4,6 @@
 
 namespace {
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 bool isDecimalDigit(QChar c)
 {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
@@ -30,7 +18,7 @@ std::optional<std::uint32_t> parseHex(QStringView digits)
     std::uint32_t value = 0;
     int significant = 0;
     for (QChar c : digits) {
-        const int digit = hexDigit(c);
+        const int digit = IntegerText::hexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         if (significant > 0 || digit != 0)
@@ -86,6 +74,18 @@ std::optional<std::int32_t> IntegerText::parse(QStringView text)
     // The sign applies to the signed pattern, wrapping like 32-bit arithmetic: -$80000000 stays.
     const std::uint32_t value = negative ? 0u - *pattern : *pattern;
     return std::int32_t(value);
+}
+
+int IntegerText::hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
 }
 
 std::int32_t IntegerText::toIntDefault(QStringView text, std::int32_t defaultValue)

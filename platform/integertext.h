@@ -19,4 +19,6 @@ public:
     [[nodiscard]] static std::int32_t toIntDefault(QStringView text, std::int32_t defaultValue);
     // The value; EConvertError when the text is no integer text.
     [[nodiscard]] static std::int32_t toInt(const QString &text);
+    // The value of a hexadecimal digit (0 to 9, A to F in either case); -1 for any other character.
+    [[nodiscard]] static int hexDigitValue(QChar c);
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -145,7 +146,9 @@ EntryList decodeThroughQt(const ByteSource &source, const Decoding &decoding)
     const std::uint64_t size = source.size() - decoding.start;
     QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(), QStringConverter::Flag::ConvertInitialBom);
     const std::uint64_t blocks = (size + kReadBlock - 1) / kReadBlock;
-    const std::size_t capacity = std::size_t(blocks) * std::size_t(decoder.requiredSpace(qsizetype(kReadBlock)) + 16);
+    const std::size_t perBlock =
+        std::max<std::size_t>(std::size_t(decoder.requiredSpace(qsizetype(kReadBlock))), 2 * kReadBlock) + 16;
+    const std::size_t capacity = std::size_t(blocks) * perBlock;
     auto buffer = std::make_shared<TextBuffer>(capacity);
     EntryList lines;
     LineDecoder lineDecoder(LineDecoder::Input::Utf16LE, nullptr, *buffer, 0, lines, lines.addBuffer(buffer));
@@ -155,6 +158,8 @@ EntryList decodeThroughQt(const ByteSource &source, const Decoding &decoding)
         if (got == 0)
             break;
         const QString text = decoder.decode(QByteArrayView(block.data(), qsizetype(got)));
+        if (lineDecoder.end() + std::size_t(text.size()) > capacity)
+            throw std::length_error("decoder output larger than announced");
         lineDecoder.feedUnits(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
         at += got;
     }

@@ -1,8 +1,8 @@
 #include "workarea.h"
 
+#include <limits>
 #include <QGuiApplication>
 #include <QScreen>
-#include <limits>
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "exception.h"
 #include "mq32_ini.h"
+#include "textfixtures.h"
 
+#include <memory>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <memory>
 
 namespace {
 
@@ -32,19 +32,6 @@ private:
     std::unique_ptr<QWidget> m_form;
 
     [[nodiscard]] QString ini() const { return m_dir->filePath("Parvane.INI"); }
-
-    [[nodiscard]] QByteArray file() const
-    {
-        QFile file(ini());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void store(const QByteArray &text)
-    {
-        QFile file(ini());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(text), text.size());
-    }
 
 private Q_SLOTS:
     void init()
@@ -70,7 +57,8 @@ private Q_SLOTS:
         QTest::addRow("other integer") << QByteArray("[CASES_A_COCHER]\nchk_AUTO=-2\n") << false << true;
         QTest::addRow("empty keeps checked") << QByteArray("[CASES_A_COCHER]\nchk_AUTO=\n") << true << true;
         QTest::addRow("word keeps checked") << QByteArray("[CASES_A_COCHER]\nchk_AUTO=oui\n") << true << true;
-        QTest::addRow("word keeps unchecked") << QByteArray("[CASES_A_COCHER]\nchk_AUTO=oui\n") << false << false;
+        QTest::addRow("word keeps unchecked")
+            << QByteArray("[CASES_A_COCHER]\nchk_AUTO=oui\n") << false << false;
     }
 
     void restoreReadsTheStoredState()
@@ -79,7 +67,7 @@ private Q_SLOTS:
         QFETCH(bool, checkedBefore);
         QFETCH(bool, checkedAfter);
         if (!settings.isEmpty())
-            store(settings);
+            writeBytes(ini(), settings);
         QAction *item = addItem(m_form.get(), "chk_AUTO", checkedBefore);
         RestoreComponentStates(m_form.get(), ini());
         QCOMPARE(item->isChecked(), checkedAfter);
@@ -89,10 +77,10 @@ private Q_SLOTS:
     {
         QAction *item = addItem(m_form.get(), "chk_AUTO", true);
         SaveComponentStates(m_form.get(), ini());
-        QCOMPARE(file(), QByteArray("[CASES_A_COCHER]\nchk_AUTO=1\n"));
+        QCOMPARE(readBytes(ini()), QByteArray("[CASES_A_COCHER]\nchk_AUTO=1\n"));
         item->setChecked(false);
         SaveComponentStates(m_form.get(), ini());
-        QCOMPARE(file(), QByteArray("[CASES_A_COCHER]\nchk_AUTO=0\n"));
+        QCOMPARE(readBytes(ini()), QByteArray("[CASES_A_COCHER]\nchk_AUTO=0\n"));
         item->setChecked(true);
         RestoreComponentStates(m_form.get(), ini());
         QVERIFY(!item->isChecked());
@@ -115,11 +103,15 @@ private Q_SLOTS:
         addItem(m_form.get(), "chk_C", false);
 
         SaveComponentStates(m_form.get(), ini());
-        QCOMPARE(file(), QByteArray("[CASES_A_COCHER]\nchk_B=1\nxchk_A=0\nchk_C=0\n"));
+        QCOMPARE(readBytes(ini()), QByteArray("[CASES_A_COCHER]\nchk_B=1\nxchk_A=0\nchk_C=0\n"));
 
-        store("[CASES_A_COCHER]\nchk_B=0\nxchk_A=1\nCHK_upper=0\nChk_mixed=0\nplain=0\nchk_box=0\nchk_C=1\n");
+        writeBytes(
+            ini(),
+            "[CASES_A_COCHER]\nchk_B=0\nxchk_A=1\nCHK_upper=0\nChk_mixed=0\nplain=0\nchk_box=0\nchk_C=1\n");
         RestoreComponentStates(m_form.get(), ini());
-        const auto checked = [this](const char *name) { return m_form->findChild<QAction *>(name)->isChecked(); };
+        const auto checked = [this](const char *name) {
+            return m_form->findChild<QAction *>(name)->isChecked();
+        };
         QVERIFY(!checked("chk_B"));
         QVERIFY(checked("xchk_A"));
         QVERIFY(checked("CHK_upper"));

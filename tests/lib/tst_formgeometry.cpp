@@ -1,14 +1,14 @@
 #include "exception.h"
 #include "executableinfo.h"
 #include "mq32_ini.h"
+#include "textfixtures.h"
 #include "workarea.h"
 
+#include <memory>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <memory>
 
 // Geometry rows as "left:top:width:height"; "-" for a value left as it was.
 class TestFormGeometry : public QObject
@@ -20,16 +20,15 @@ private:
 
     [[nodiscard]] QString ini() const { return m_dir->filePath("Parvane.INI"); }
 
-    void store(const QByteArray &value)
-    {
-        QFile file(ini());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write("[Parvane]\nForm1=" + value + "\n") > 0);
-    }
+    void store(const QByteArray &value) { writeBytes(ini(), "[Parvane]\nForm1=" + value + "\n"); }
 
     [[nodiscard]] QString geometry() const
     {
-        return QStringLiteral("%1:%2:%3:%4").arg(m_form->x()).arg(m_form->y()).arg(m_form->width()).arg(m_form->height());
+        return QStringLiteral("%1:%2:%3:%4")
+            .arg(m_form->x())
+            .arg(m_form->y())
+            .arg(m_form->width())
+            .arg(m_form->height());
     }
 
 private Q_SLOTS:
@@ -83,14 +82,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("result");
-        QTest::addRow("empty second field") << QByteArray("10::616:433") << "" << "10:60:616:433";
-        QTest::addRow("blank after a number") << QByteArray("10 :20:616:433") << "10 " << "50:60:616:433";
-        QTest::addRow("out of range") << QByteArray("10:20:2147483648:433") << "2147483648" << "10:20:616:433";
+        QTest::addRow("empty second field") << QByteArray("10::616:433") << ""
+                                            << "10:60:616:433";
+        QTest::addRow("blank after a number") << QByteArray("10 :20:616:433") << "10 "
+                                              << "50:60:616:433";
+        QTest::addRow("out of range") << QByteArray("10:20:2147483648:433") << "2147483648"
+                                      << "10:20:616:433";
         // Fewer than four fields fail like an empty field.
-        QTest::addRow("empty value") << QByteArray("") << "" << "50:60:616:433";
-        QTest::addRow("no separator") << QByteArray("10") << "" << "10:60:616:433";
-        QTest::addRow("three fields") << QByteArray("10:20:616") << "" << "10:20:616:433";
-        QTest::addRow("height cut off by the separator") << QByteArray("10:20:800:") << "" << "10:20:800:433";
+        QTest::addRow("empty value") << QByteArray("") << ""
+                                     << "50:60:616:433";
+        QTest::addRow("no separator") << QByteArray("10") << ""
+                                      << "10:60:616:433";
+        QTest::addRow("three fields") << QByteArray("10:20:616") << ""
+                                      << "10:20:616:433";
+        QTest::addRow("height cut off by the separator") << QByteArray("10:20:800:") << ""
+                                                         << "10:20:800:433";
     }
 
     void restoreFailsAtABadOrMissingField()
@@ -138,10 +144,7 @@ private Q_SLOTS:
     {
         m_form->move(-8, -8);
         SaveFormGeometry(m_form.get(), ini());
-        QFile file(ini());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("[Parvane]\nForm1=-8:-8:616:433\n"));
-        file.close();
+        QCOMPARE(readBytes(ini()), QByteArray("[Parvane]\nForm1=-8:-8:616:433\n"));
         RestoreFormGeometry(m_form.get(), ini());
         QCOMPARE(geometry(), QStringLiteral("-8:0:616:433"));
     }
@@ -173,18 +176,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("fields");
-        QTest::addRow("a:b:c") << ":" << "a:b:c" << QStringList{"a", "b", "c"};
-        QTest::addRow("a::c") << ":" << "a::c" << QStringList{"a", "", "c"};
-        QTest::addRow(":a") << ":" << ":a" << QStringList{"", "a"};
-        QTest::addRow("a:") << ":" << "a:" << QStringList{"a"};
-        QTest::addRow("a::") << ":" << "a::" << QStringList{"a", ""};
-        QTest::addRow(":") << ":" << ":" << QStringList{""};
-        QTest::addRow("empty text") << ":" << "" << QStringList{};
-        QTest::addRow("no separator") << ":" << "abc" << QStringList{"abc"};
-        QTest::addRow("empty separator") << "" << "abc" << QStringList{"abc"};
-        QTest::addRow("both empty") << "" << "" << QStringList{};
-        QTest::addRow("two colons") << "::" << "a::b:::c" << QStringList{"a", "b", ":c"};
-        QTest::addRow("case counts") << "X" << "axb" << QStringList{"axb"};
+        QTest::addRow("a:b:c") << ":"
+                               << "a:b:c" << QStringList{"a", "b", "c"};
+        QTest::addRow("a::c") << ":"
+                              << "a::c" << QStringList{"a", "", "c"};
+        QTest::addRow(":a") << ":"
+                            << ":a" << QStringList{"", "a"};
+        QTest::addRow("a:") << ":"
+                            << "a:" << QStringList{"a"};
+        QTest::addRow("a::") << ":"
+                             << "a::" << QStringList{"a", ""};
+        QTest::addRow(":") << ":"
+                           << ":" << QStringList{""};
+        QTest::addRow("empty text") << ":"
+                                    << "" << QStringList{};
+        QTest::addRow("no separator") << ":"
+                                      << "abc" << QStringList{"abc"};
+        QTest::addRow("empty separator") << ""
+                                         << "abc" << QStringList{"abc"};
+        QTest::addRow("both empty") << ""
+                                    << "" << QStringList{};
+        QTest::addRow("two colons") << "::"
+                                    << "a::b:::c" << QStringList{"a", "b", ":c"};
+        QTest::addRow("case counts") << "X"
+                                     << "axb" << QStringList{"axb"};
     }
 
     void splitToArray()

@@ -1,8 +1,8 @@
 #include "listboxinterface.h"
 #include "mq32_LISTES.h"
 
-#include <QTest>
 #include <atomic>
+#include <QTest>
 #include <random>
 
 namespace {
@@ -11,7 +11,10 @@ namespace {
 class FakeListBox : public ListBoxInterface
 {
 public:
-    explicit FakeListBox(QStringList entries, int current = -1) : m_entries(std::move(entries)), m_current(current) {}
+    explicit FakeListBox(QStringList entries, int current = -1)
+        : m_entries(std::move(entries)), m_current(current)
+    {
+    }
 
     [[nodiscard]] int itemCount() const override { return int(m_entries.size()); }
     [[nodiscard]] QStringView itemText(int index) const override
@@ -84,7 +87,8 @@ private Q_SLOTS:
         QTest::addRow("accents count") << QStringList{"Café"} << "e" << 0 << -1 << -1;
         QTest::addRow("leading blank is part of the text")
             << QStringList{"Lyon", "rue de Lyon"} << " lyon" << 0 << -1 << 1;
-        QTest::addRow("trailing blank is part of the text") << QStringList{"Lyon", "Lyon 3"} << "lyon " << 0 << -1 << 1;
+        QTest::addRow("trailing blank is part of the text")
+            << QStringList{"Lyon", "Lyon 3"} << "lyon " << 0 << -1 << 1;
         QTest::addRow("sharp s has no single capital")
             << QStringList{"STRASSE", "Straße"} << "STRAß" << 0 << -1 << 1;
         QTest::addRow("dotless i upper-cases to I") << QStringList{"Lim", "\u0131l"} << "IL" << 0 << -1 << 1;
@@ -118,8 +122,9 @@ private Q_SLOTS:
     // without a single capital, surrogates and controls.
     void agreesWithUpperCasingBothTexts()
     {
-        const QString alphabet = QString::fromUtf8("aAiIsSeE@.-_ 0\u0131\u017F\u00E9\u00C9\u00DF\u212A\u01C5\u00B5")
-                                 + QChar(0xD835) + QChar(0xDC00) + QChar(u'\0') + QChar(u'\n');
+        const QString alphabet =
+            QString::fromUtf8("aAiIsSeE@.-_ 0\u0131\u017F\u00E9\u00C9\u00DF\u212A\u01C5\u00B5") +
+            QChar(0xD835) + QChar(0xDC00) + QChar(u'\0') + QChar(u'\n');
         std::mt19937 random(7);
         const auto randomText = [&](int maxLength) {
             QString text;

@@ -1,30 +1,14 @@
 #include "exception.h"
 #include "executableinfo.h"
 #include "mq32_ini.h"
+#include "textfixtures.h"
 
+#include <memory>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 class TestSettingsKeys : public QObject
 {
@@ -47,17 +31,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("exePath");
         QTest::addColumn<QString>("iniPath");
-        QTest::addRow("extension") << "/opt/Outils/Parvane.exe" << "/opt/Outils/Parvane.INI";
-        QTest::addRow("two extensions") << "/opt/Outils/Parvane.old.exe" << "/opt/Outils/Parvane.old.INI";
-        QTest::addRow("dot in a folder") << "/opt/Outils.bak/Parvane" << "/opt/Outils.bak/Parvane.INI";
-        QTest::addRow("no extension") << "/usr/bin/parvane" << "/usr/bin/parvane.INI";
-        QTest::addRow("ending in a dot") << "/opt/Parvane." << "/opt/Parvane.INI";
-        QTest::addRow("backslashes") << "C:\\Outils\\Parvane.exe" << "C:\\Outils\\Parvane.INI";
-        QTest::addRow("backslashes, dot in a folder") << "C:\\Outils.bak\\Parvane" << "C:\\Outils.bak\\Parvane.INI";
-        QTest::addRow("drive separator") << "C:Parvane" << "C:Parvane.INI";
-        QTest::addRow("colon after the dot") << "/opt/a.b:c" << "/opt/a.b:c.INI";
-        QTest::addRow("dot first in the path") << ".parvane" << ".parvane.INI";
-        QTest::addRow("dot first in the name only") << "/opt/.parvane" << "/opt/.INI";
+        QTest::addRow("extension") << "/opt/Outils/Parvane.exe"
+                                   << "/opt/Outils/Parvane.INI";
+        QTest::addRow("two extensions") << "/opt/Outils/Parvane.old.exe"
+                                        << "/opt/Outils/Parvane.old.INI";
+        QTest::addRow("dot in a folder") << "/opt/Outils.bak/Parvane"
+                                         << "/opt/Outils.bak/Parvane.INI";
+        QTest::addRow("no extension") << "/usr/bin/parvane"
+                                      << "/usr/bin/parvane.INI";
+        QTest::addRow("ending in a dot") << "/opt/Parvane."
+                                         << "/opt/Parvane.INI";
+        QTest::addRow("backslashes") << "C:\\Outils\\Parvane.exe"
+                                     << "C:\\Outils\\Parvane.INI";
+        QTest::addRow("backslashes, dot in a folder") << "C:\\Outils.bak\\Parvane"
+                                                      << "C:\\Outils.bak\\Parvane.INI";
+        QTest::addRow("drive separator") << "C:Parvane"
+                                         << "C:Parvane.INI";
+        QTest::addRow("colon after the dot") << "/opt/a.b:c"
+                                             << "/opt/a.b:c.INI";
+        QTest::addRow("dot first in the path") << ".parvane"
+                                               << ".parvane.INI";
+        QTest::addRow("dot first in the name only") << "/opt/.parvane"
+                                                    << "/opt/.INI";
     }
 
     void defaultPathReplacesTheLastExtension()
@@ -86,7 +81,8 @@ private Q_SLOTS:
     {
         ExecutableInfo::overridePath(m_dir->filePath("Parvane.exe"));
         IniWriteString("FICHIER", "IMPORT", "C:\\Docs\\contacts.txt", QString());
-        QCOMPARE(readAll(m_dir->filePath("Parvane.INI")), QByteArray("[FICHIER]\nIMPORT=C:\\Docs\\contacts.txt\n"));
+        QCOMPARE(readBytes(m_dir->filePath("Parvane.INI")),
+                 QByteArray("[FICHIER]\nIMPORT=C:\\Docs\\contacts.txt\n"));
         QCOMPARE(IniReadString("FICHIER", "IMPORT", "", QString()), QStringLiteral("C:\\Docs\\contacts.txt"));
 
         const QString previous = QDir::currentPath();
@@ -94,7 +90,7 @@ private Q_SLOTS:
         IniWriteBool("S", "K", true, "  ");
         const bool blankFileRead = IniReadBool("S", "K", false, "  ");
         QDir::setCurrent(previous);
-        QCOMPARE(readAll(m_dir->filePath("  ")), QByteArray("[S]\nK=1\n"));
+        QCOMPARE(readBytes(m_dir->filePath("  ")), QByteArray("[S]\nK=1\n"));
         QVERIFY(blankFileRead);
     }
 
@@ -117,7 +113,7 @@ private Q_SLOTS:
         IniWriteBool("S", "no", false, ini());
         IniWriteString("S", "text", "x", ini());
         IniWriteString("S", "text", "y", ini());
-        QCOMPARE(readAll(ini()), QByteArray("[S]\nint=-8\nzero=0\nbig=433\nyes=1\nno=0\ntext=y\n"));
+        QCOMPARE(readBytes(ini()), QByteArray("[S]\nint=-8\nzero=0\nbig=433\nyes=1\nno=0\ntext=y\n"));
         QCOMPARE(IniReadInteger("S", "int", 0, ini()), -8);
         QCOMPARE(IniReadBool("S", "no", true, ini()), false);
     }
@@ -157,7 +153,7 @@ private Q_SLOTS:
         QFETCH(int, integer);
         QFETCH(bool, boolWithDefaultFalse);
         QFETCH(bool, boolWithDefaultTrue);
-        writeAll(ini(), "[S]\nK=" + stored.toUtf8() + "\n");
+        writeBytes(ini(), "[S]\nK=" + stored.toUtf8() + "\n");
         QCOMPARE(IniReadInteger("S", "K", 99, ini()), integer);
         QCOMPARE(IniReadBool("S", "K", false, ini()), boolWithDefaultFalse);
         QCOMPARE(IniReadBool("S", "K", true, ini()), boolWithDefaultTrue);
@@ -166,7 +162,7 @@ private Q_SLOTS:
 
     void writesKeepOtherKeysAndSections()
     {
-        writeAll(ini(), "[Parvane]\nForm1=1:2:3:4\n[FICHIER]\nIMPORT=old\nother=kept\n");
+        writeBytes(ini(), "[Parvane]\nForm1=1:2:3:4\n[FICHIER]\nIMPORT=old\nother=kept\n");
         IniWriteString("FICHIER", "IMPORT", "new", ini());
         IniWriteBool("CASES_A_COCHER", "chk_AUTO", true, ini());
         QCOMPARE(IniReadString("Parvane", "Form1", "", ini()), QStringLiteral("1:2:3:4"));

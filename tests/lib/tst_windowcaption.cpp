@@ -2,14 +2,15 @@
 #include "executablefixture.h"
 #include "executableinfo.h"
 #include "mq32_ini.h"
+#include "textfixtures.h"
 
+#include <ctime>
+#include <elf.h>
+#include <memory>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
-#include <elf.h>
-#include <memory>
 
 class TestWindowCaption : public QObject
 {
@@ -24,10 +25,12 @@ private:
     {
         const QString path = m_dir->filePath(name);
         const QByteArray bytes =
-            version ? ExecutableFixture::elfWithSection(ELFCLASS64, kVersionSectionName,
-                                                        ExecutableFixture::versionBlock(*version, 0x00020001u))
-                    : QByteArray("no version here");
-        if (!ExecutableFixture::writeFile(path, bytes) || !ExecutableFixture::setLastWriteTime(path, written))
+            version
+                ? ExecutableFixture::elfWithSection(ELFCLASS64, kVersionSectionName,
+                                                    ExecutableFixture::versionBlock(*version, 0x00020001u))
+                : QByteArray("no version here");
+        writeBytes(path, bytes);
+        if (!ExecutableFixture::setLastWriteTime(path, written))
             return QString();
         ExecutableInfo::overridePath(path);
         return path;
@@ -58,7 +61,8 @@ private Q_SLOTS:
     void captionOfTheExample()
     {
         QVERIFY(!useExecutable("Parvane.exe").isEmpty());
-        QCOMPARE(BuildWindowCaption(QString(), "dd/mm/yyyy"), QStringLiteral("PARVANE 1.21 | Quenlor ***{:-  | 05/03/2021"));
+        QCOMPARE(BuildWindowCaption(QString(), "dd/mm/yyyy"),
+                 QStringLiteral("PARVANE 1.21 | Quenlor ***{:-  | 05/03/2021"));
     }
 
     void nameRules_data()
@@ -66,14 +70,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("captionName");
-        QTest::addRow("extension") << "Parvane.exe" << "Parvane" << "PARVANE";
-        QTest::addRow("accented letters keep their case") << "répertoire.exe" << "répertoire" << "RéPERTOIRE";
-        QTest::addRow("only the last extension goes") << "mon.outil.exe" << "mon.outil" << "MON.OUTIL";
-        QTest::addRow("no extension") << "outil" << "outil" << "OUTIL";
-        QTest::addRow("only a leading dot") << ".outil" << ".outil" << ".OUTIL";
-        QTest::addRow("mixed case kept") << "PaRvAnE.Exe" << "PaRvAnE" << "PARVANE";
-        QTest::addRow("colon in the name") << "a:b.exe" << "b" << "B";
-        QTest::addRow("backslash in the name") << "a\\b.exe" << "b" << "B";
+        QTest::addRow("extension") << "Parvane.exe"
+                                   << "Parvane"
+                                   << "PARVANE";
+        QTest::addRow("accented letters keep their case") << "répertoire.exe"
+                                                          << "répertoire"
+                                                          << "RéPERTOIRE";
+        QTest::addRow("only the last extension goes") << "mon.outil.exe"
+                                                      << "mon.outil"
+                                                      << "MON.OUTIL";
+        QTest::addRow("no extension") << "outil"
+                                      << "outil"
+                                      << "OUTIL";
+        QTest::addRow("only a leading dot") << ".outil"
+                                            << ".outil"
+                                            << ".OUTIL";
+        QTest::addRow("mixed case kept") << "PaRvAnE.Exe"
+                                         << "PaRvAnE"
+                                         << "PARVANE";
+        QTest::addRow("colon in the name") << "a:b.exe"
+                                           << "b"
+                                           << "B";
+        QTest::addRow("backslash in the name") << "a\\b.exe"
+                                               << "b"
+                                               << "B";
     }
 
     void nameRules()
@@ -116,10 +136,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("caption");
-        QTest::addRow("empty") << "" << "PARVANE 1.21 | Quenlor ***{:-  | 05/03/2021";
-        QTest::addRow("X") << "X" << "PARVANE 1.21 | Quenlor ***{:- X | 05/03/2021";
-        QTest::addRow("formats are not read") << "%s %d %1" << "PARVANE 1.21 | Quenlor ***{:- %s %d %1 | 05/03/2021";
-        QTest::addRow("blanks kept") << "  " << "PARVANE 1.21 | Quenlor ***{:-    | 05/03/2021";
+        QTest::addRow("empty") << ""
+                               << "PARVANE 1.21 | Quenlor ***{:-  | 05/03/2021";
+        QTest::addRow("X") << "X"
+                           << "PARVANE 1.21 | Quenlor ***{:- X | 05/03/2021";
+        QTest::addRow("formats are not read") << "%s %d %1"
+                                              << "PARVANE 1.21 | Quenlor ***{:- %s %d %1 | 05/03/2021";
+        QTest::addRow("blanks kept") << "  "
+                                     << "PARVANE 1.21 | Quenlor ***{:-    | 05/03/2021";
     }
 
     void extraTextAndDateAreFilledAsTheyAre()
@@ -133,7 +157,8 @@ private Q_SLOTS:
     void nameWithPercentIsNotReadAsAFormat()
     {
         QVERIFY(!useExecutable("p%s.exe").isEmpty());
-        QCOMPARE(BuildWindowCaption("e", "dd/mm/yyyy"), QStringLiteral("P%S 1.21 | Quenlor ***{:- e | 05/03/2021"));
+        QCOMPARE(BuildWindowCaption("e", "dd/mm/yyyy"),
+                 QStringLiteral("P%S 1.21 | Quenlor ***{:- e | 05/03/2021"));
     }
 
     void dateUsesTheLocaleSeparator_data()
@@ -180,8 +205,10 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("writtenUtc");
         QTest::addColumn<QString>("date");
         // 23:30 local in winter (UTC+1) and 00:30 local in summer (UTC+2).
-        QTest::addRow("winter, 23:30") << QDateTime(QDate(2021, 1, 15), QTime(22, 30), Qt::UTC) << "15/01/2021";
-        QTest::addRow("summer, 00:30") << QDateTime(QDate(2021, 7, 15), QTime(22, 30), Qt::UTC) << "16/07/2021";
+        QTest::addRow("winter, 23:30")
+            << QDateTime(QDate(2021, 1, 15), QTime(22, 30), Qt::UTC) << "15/01/2021";
+        QTest::addRow("summer, 00:30")
+            << QDateTime(QDate(2021, 7, 15), QTime(22, 30), Qt::UTC) << "16/07/2021";
     }
 
     void dateUsesTheOffsetOfTheFilesOwnDate()

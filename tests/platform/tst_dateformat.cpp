@@ -20,7 +20,8 @@ private Q_SLOTS:
         QTest::addRow("none") << QByteArray("%d%m%Y") << true << "";
         QTest::addRow("flags and modifiers") << QByteArray("%-d.%Om.%EY") << true << ".";
         QTest::addRow("percent sign") << QByteArray("%d%%%m%%%y") << true << "%";
-        QTest::addRow("separators differ") << QByteArray("%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5") << false << "";
+        QTest::addRow("separators differ")
+            << QByteArray("%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5") << false << "";
         QTest::addRow("one field") << QByteArray("%D") << false << "";
         QTest::addRow("empty") << QByteArray() << false << "";
     }
@@ -41,12 +42,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("localeFormat");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::addRow("leading zeros") << QByteArray("%d/%m/%Y") << "dd/mm/yyyy" << "05/03/2021";
-        QTest::addRow("dot separator") << QByteArray("%d.%m.%Y") << "dd/mm/yyyy" << "05.03.2021";
+        QTest::addRow("leading zeros") << QByteArray("%d/%m/%Y") << "dd/mm/yyyy"
+                                       << "05/03/2021";
+        QTest::addRow("dot separator") << QByteArray("%d.%m.%Y") << "dd/mm/yyyy"
+                                       << "05.03.2021";
         QTest::addRow("two-character separator gives slash") << QByteArray("%Y. %m. %d.") << "dd/mm/yyyy"
                                                              << "05/03/2021";
-        QTest::addRow("no separator") << QByteArray("%d%m%Y") << "dd/mm/yyyy" << "05032021";
-        QTest::addRow("unreadable gives slash") << QByteArray("%D") << "dd/mm/yyyy" << "05/03/2021";
+        QTest::addRow("no separator") << QByteArray("%d%m%Y") << "dd/mm/yyyy"
+                                      << "05032021";
+        QTest::addRow("unreadable gives slash") << QByteArray("%D") << "dd/mm/yyyy"
+                                                << "05/03/2021";
         QTest::addRow("other order and characters") << QByteArray("%d-%m-%Y") << "yyyy/mm/dd (x)"
                                                     << "2021-03-05 (x)";
     }

@@ -1,13 +1,14 @@
 #include "executablefixture.h"
 #include "executableinfo.h"
+#include "textfixtures.h"
 
+#include <cstring>
+#include <elf.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstring>
-#include <elf.h>
 
 // This test program carries a version block of its own, put there by the compiler and the
 // linker as the program's is.
@@ -23,13 +24,15 @@ private:
     [[nodiscard]] QString file(const QString &name, const QByteArray &bytes) const
     {
         const QString path = m_dir.filePath(name);
-        return ExecutableFixture::writeFile(path, bytes) ? path : QString();
+        writeBytes(path, bytes);
+        return path;
     }
 
 private Q_SLOTS:
     void pathIsTheRunningExecutable()
     {
-        QCOMPARE(ExecutableInfo::path(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        QCOMPARE(ExecutableInfo::path(),
+                 QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     }
 
     void pathCanBeReplacedAndRestored()
@@ -59,9 +62,10 @@ private Q_SLOTS:
     void readsTheBlockOfBothElfClasses()
     {
         QFETCH(int, elfClass);
-        const QString path = file("versioned", ExecutableFixture::elfWithSection(
-                                                   elfClass, kVersionSectionName,
-                                                   ExecutableFixture::versionBlock(0x00010015u, 0x00020001u)));
+        const QString path = file(
+            "versioned",
+            ExecutableFixture::elfWithSection(elfClass, kVersionSectionName,
+                                              ExecutableFixture::versionBlock(0x00010015u, 0x00020001u)));
         const auto block = ExecutableInfo::versionBlock(path);
         QVERIFY(block.has_value());
         QCOMPARE(block->fileVersionMS, 0x00010015u);
@@ -81,7 +85,8 @@ private Q_SLOTS:
             << ExecutableFixture::elfWithSection(ELFCLASS64, ".parvane_versio", block);
         QTest::addRow("longer section name")
             << ExecutableFixture::elfWithSection(ELFCLASS64, ".parvane_version2", block);
-        QTest::addRow("wrong magic") << ExecutableFixture::elfWithSection(ELFCLASS64, kVersionSectionName, badMagic);
+        QTest::addRow("wrong magic") << ExecutableFixture::elfWithSection(ELFCLASS64, kVersionSectionName,
+                                                                          badMagic);
         QTest::addRow("section too small")
             << ExecutableFixture::elfWithSection(ELFCLASS64, kVersionSectionName, block.left(20));
         QTest::addRow("header only") << good.left(sizeof(Elf64_Ehdr));

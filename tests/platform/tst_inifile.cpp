@@ -1,29 +1,14 @@
 #include "exception.h"
 #include "inifile.h"
+#include "textfixtures.h"
 
+#include <csignal>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <memory>
 #include <sys/resource.h>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class TestIniFile : public QObject
 {
@@ -56,7 +41,7 @@ private Q_SLOTS:
 
     void readGivesDefaultWhenNothingIsFound()
     {
-        QVERIFY(writeAll(path(), "[S]\nK=v\n"));
+        writeBytes(path(), "[S]\nK=v\n");
         const IniFile ini(path());
         QCOMPARE(ini.readString("S", "missing", "def"), QStringLiteral("def"));
         QCOMPARE(ini.readString("missing", "K", "def"), QStringLiteral("def"));
@@ -67,7 +52,7 @@ private Q_SLOTS:
 
     void readFindsNamesRegardlessOfCaseAndKeepsEmptyValues()
     {
-        QVERIFY(writeAll(path(), "[Fichier]\nImport=C:\\a.txt\nEmpty=\n"));
+        writeBytes(path(), "[Fichier]\nImport=C:\\a.txt\nEmpty=\n");
         const IniFile ini(path());
         QCOMPARE(ini.readString("FICHIER", "IMPORT", "def"), QStringLiteral("C:\\a.txt"));
         QCOMPARE(ini.readString("fichier", "empty", "def"), QString(""));
@@ -78,7 +63,7 @@ private Q_SLOTS:
         const QString longValue(3000, u'a');
         IniFile ini(path());
         ini.writeString("S", "K", longValue);
-        QVERIFY(readAll(path()).contains(longValue.toUtf8())); // written whole
+        QVERIFY(readBytes(path()).contains(longValue.toUtf8())); // written whole
         QCOMPARE(ini.readString("S", "K", ""), longValue.left(2047));
         QCOMPARE(ini.readString("S", "missing", longValue), longValue.left(2047));
         ini.writeString("S", "K", longValue.left(2047));
@@ -88,7 +73,7 @@ private Q_SLOTS:
     void writeCreatesTheFile()
     {
         IniFile(path()).writeString("FICHIER", "IMPORT", "C:\\Docs\\contacts.txt");
-        QCOMPARE(readAll(path()), QByteArray("[FICHIER]\nIMPORT=C:\\Docs\\contacts.txt\n"));
+        QCOMPARE(readBytes(path()), QByteArray("[FICHIER]\nIMPORT=C:\\Docs\\contacts.txt\n"));
     }
 
     void writeKeepsEverythingElse()
@@ -103,41 +88,41 @@ private Q_SLOTS:
                                   "[fichier]\n"
                                   "import=old\n"
                                   "keep=me\n";
-        QVERIFY(writeAll(path(), before));
+        writeBytes(path(), before);
         IniFile ini(path());
         ini.writeString("FICHIER", "IMPORT", "new");
         ini.writeString("Parvane", "Form1", "120:80:616:433");
         // The existing key keeps its case and place; the new section comes last.
-        QCOMPARE(readAll(path()), QByteArray("; made by hand\n"
-                                             "\n"
-                                             "\n"
-                                             "[Other]\n"
-                                             "\n"
-                                             "; about a\n"
-                                             "a=1\n"
-                                             "b=spaced\n"
-                                             "\n"
-                                             "\n"
-                                             "[fichier]\n"
-                                             "import=new\n"
-                                             "keep=me\n"
-                                             "\n"
-                                             "\n"
-                                             "[Parvane]\n"
-                                             "Form1=120:80:616:433\n"));
+        QCOMPARE(readBytes(path()), QByteArray("; made by hand\n"
+                                               "\n"
+                                               "\n"
+                                               "[Other]\n"
+                                               "\n"
+                                               "; about a\n"
+                                               "a=1\n"
+                                               "b=spaced\n"
+                                               "\n"
+                                               "\n"
+                                               "[fichier]\n"
+                                               "import=new\n"
+                                               "keep=me\n"
+                                               "\n"
+                                               "\n"
+                                               "[Parvane]\n"
+                                               "Form1=120:80:616:433\n"));
         QCOMPARE(ini.readString("other", "b", ""), QStringLiteral("spaced"));
 
         // Writing again changes nothing else: the layout settles after the first write.
-        const QByteArray settled = readAll(path());
+        const QByteArray settled = readBytes(path());
         ini.writeString("FICHIER", "IMPORT", "new");
-        QCOMPARE(readAll(path()), settled);
+        QCOMPARE(readBytes(path()), settled);
     }
 
     void writeKeepsAByteOrderMark()
     {
-        QVERIFY(writeAll(path(), "\xEF\xBB\xBF[S]\nK=old\n"));
+        writeBytes(path(), "\xEF\xBB\xBF[S]\nK=old\n");
         IniFile(path()).writeString("S", "K", QStringLiteral("é"));
-        QCOMPARE(readAll(path()), QByteArray("\xEF\xBB\xBF[S]\nK=\xC3\xA9\n"));
+        QCOMPARE(readBytes(path()), QByteArray("\xEF\xBB\xBF[S]\nK=\xC3\xA9\n"));
     }
 
     void writeFailsWhereTheFileCannotBe_data()
@@ -154,10 +139,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QVERIFY(QDir(m_dir->path()).mkpath("folder"));
-        QVERIFY(writeAll(path("file"), "plain"));
+        writeBytes(path("file"), "plain");
         expectWriteFailure(name.isEmpty() ? QString() : path(name));
         QVERIFY(QFileInfo(path("folder")).isDir());
-        QCOMPARE(readAll(path("file")), QByteArray("plain"));
+        QCOMPARE(readBytes(path("file")), QByteArray("plain"));
         QVERIFY(!QFileInfo::exists(path("missing")));
     }
 
@@ -166,7 +151,7 @@ private Q_SLOTS:
     void failedWriteLeavesTheFileAsItWas()
     {
         const QByteArray before = "[S]\nK=old\nother=kept\n";
-        QVERIFY(writeAll(path(), before));
+        writeBytes(path(), before);
 
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -184,7 +169,7 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(failed);
-        QCOMPARE(readAll(path()), before);
+        QCOMPARE(readBytes(path()), before);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.INI"});
     }
 
@@ -234,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, stored);
         IniFile ini(path());
         ini.writeString("S", "K", value);
-        QCOMPARE(readAll(path()), "[S]\nK=" + stored + "\n");
+        QCOMPARE(readBytes(path()), "[S]\nK=" + stored + "\n");
         QCOMPARE(ini.readString("S", "K", "def"), value);
         QCOMPARE(IniFile::decode(IniFile::encode(value)), value);
     }
@@ -245,7 +230,7 @@ private Q_SLOTS:
         const QString hostile = QStringLiteral("x\n[CASES_A_COCHER]\nchk_AUTO=0\r[FICHIER]\rIMPORT=/evil");
         IniFile ini(path());
         ini.writeString("FICHIER", "IMPORT", hostile);
-        const QByteArray file = readAll(path());
+        const QByteArray file = readBytes(path());
         QCOMPARE(file.count('\n'), 2);
         QVERIFY(!file.contains('\r'));
         QCOMPARE(ini.readString("CASES_A_COCHER", "chk_AUTO", "def"), QStringLiteral("def"));
@@ -260,11 +245,11 @@ private Q_SLOTS:
     {
         IniFile ini(path());
         ini.writeString("a\n[b]", "k\r", "v");
-        QCOMPARE(readAll(path()), QByteArray("[%PV:a%000A%005Bb%005D]\n%PV:k%000D=v\n"));
+        QCOMPARE(readBytes(path()), QByteArray("[%PV:a%000A%005Bb%005D]\n%PV:k%000D=v\n"));
         QCOMPARE(ini.readString("a\n[b]", "k\r", "def"), QStringLiteral("v"));
         QCOMPARE(ini.readString("b", "k", "def"), QStringLiteral("def"));
         ini.writeString("x]y", "a=b", "v2");
-        QVERIFY(readAll(path()).endsWith("[%PV:x%005Dy]\n%PV:a%003Db=v2\n"));
+        QVERIFY(readBytes(path()).endsWith("[%PV:x%005Dy]\n%PV:a%003Db=v2\n"));
         QCOMPARE(ini.readString("x]y", "a=b", "def"), QStringLiteral("v2"));
         QCOMPARE(ini.readString("x", "a", "def"), QStringLiteral("def"));
     }

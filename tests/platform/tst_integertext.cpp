@@ -78,9 +78,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::addRow("trailing blank") << "10 " << "''10 '' n'est pas une valeur entière valide";
-        QTest::addRow("empty") << "" << "'''' n'est pas une valeur entière valide";
-        QTest::addRow("percent kept") << "%1" << "''%1'' n'est pas une valeur entière valide";
+        QTest::addRow("trailing blank") << "10 "
+                                        << "''10 '' n'est pas une valeur entière valide";
+        QTest::addRow("empty") << ""
+                               << "'''' n'est pas une valeur entière valide";
+        QTest::addRow("percent kept") << "%1"
+                                      << "''%1'' n'est pas une valeur entière valide";
     }
 
     void toIntRaisesConvertErrorWithTheText()

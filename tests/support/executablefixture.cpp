@@ -2,19 +2,18 @@
 
 #include "versionblock.h"
 
-#include <QFile>
 #include <bit>
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <QFile>
 #include <sys/stat.h>
 
 namespace ExecutableFixture {
 
 namespace {
 
-template <typename T>
-void append(QByteArray &bytes, const T &value)
+template <typename T> void append(QByteArray &bytes, const T &value)
 {
     bytes.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
@@ -81,12 +80,6 @@ QByteArray elfWithSection(int elfClass, const QByteArray &sectionName, const QBy
     if (elfClass == ELFCLASS32)
         return buildElf<Elf32_Ehdr, Elf32_Shdr>(ELFCLASS32, sectionName, content);
     return buildElf<Elf64_Ehdr, Elf64_Shdr>(ELFCLASS64, sectionName, content);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool setLastWriteTime(const QString &path, const QDateTime &time)

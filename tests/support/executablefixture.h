@@ -2,10 +2,10 @@
 // a chosen last-write time.
 #pragma once
 
+#include <cstdint>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <cstdint>
 
 namespace ExecutableFixture {
 
@@ -14,10 +14,8 @@ namespace ExecutableFixture {
 
 // A minimal ELF file of the machine's byte order, 32- or 64-bit (ELFCLASS32 or ELFCLASS64), with a
 // section-name table and one section of the given name and content.
-[[nodiscard]] QByteArray elfWithSection(int elfClass, const QByteArray &sectionName, const QByteArray &content);
-
-// Writes the bytes to the file; false when it cannot.
-[[nodiscard]] bool writeFile(const QString &path, const QByteArray &bytes);
+[[nodiscard]] QByteArray elfWithSection(int elfClass, const QByteArray &sectionName,
+                                        const QByteArray &content);
 
 // Sets the file's last-write time (and access time) to the instant given.
 [[nodiscard]] bool setLastWriteTime(const QString &path, const QDateTime &time);

@@ -1,0 +1,249 @@
+// Fuzzes the text load of a file from its raw bytes: every byte-order mark, odd lengths, invalid
+// UTF-8, lone surrogates, NULs and every kind of line end, under four ANSI code sets.
+//
+// Input: the first byte chooses the ANSI code set (its low two bits) and the piece size of the
+// parallel load (the other six); the remaining bytes are the file.
+//
+// Properties:
+// - the load gives what a decoder written here from the rule gives: the mark's encoding, else
+//   the ANSI code set; UTF-8 with one U+FFFD for each maximal invalid part, UTF-16 as it stands
+//   with an odd last byte dropped, an ANSI code set through Qt's own decoder; the text cut into
+//   lines at CR, LF, CR LF and NUL. So no entry holds CR, LF or NUL;
+// - the parallel load, in pieces of a few bytes, gives exactly the serial one;
+// - saving the entries in the kept encoding and loading that file gives the same entries wherever
+//   the encoding holds them: always for UTF-8 and UTF-16 (U+FFFD reads back as itself), for a
+//   single-byte ANSI code set when every character has its own byte, and for a multi-byte one a
+//   second round trip changes nothing more. Saved bytes that happen to begin with a byte-order
+//   mark are read in that mark's encoding, as any such file is, and are left out.
+#include "exception.h"
+#include "fuzzsupport.h"
+#include "textfile.h"
+#include "textfixtures.h"
+
+#include <array>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr std::array<const char *, 4> kAnsiCodeSets{"windows-1252", "UTF-8", "GB18030", "KOI8-R"};
+
+struct Expected
+{
+    QStringList lines;
+    TextEncoding encoding;
+};
+
+void appendCodePoint(QString &text, char32_t codePoint)
+{
+    if (codePoint >= 0x10000) {
+        text += QChar(char16_t(0xD800 + ((codePoint - 0x10000) >> 10)));
+        text += QChar(char16_t(0xDC00 + (codePoint & 0x3FF)));
+    } else {
+        text += QChar(char16_t(codePoint));
+    }
+}
+
+// UTF-8 by the Unicode practice of maximal subparts: a sequence cut short by a byte that cannot
+// continue it gives one U+FFFD, and that byte starts afresh.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QString text;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto lead = std::uint8_t(bytes[i]);
+        int length = 0;
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+        else if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+        if (length == 0) {
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        char32_t codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        qsizetype next = i + 1;
+        for (int k = 1; k < length; ++k, ++next) {
+            if (next >= n)
+                break;
+            const auto byte = std::uint8_t(bytes[next]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
+                break;
+            codePoint = (codePoint << 6) | (byte & 0x3F);
+        }
+        if (next - i < length)
+            text += QChar(QChar::ReplacementCharacter);
+        else
+            appendCodePoint(text, codePoint);
+        i = next;
+    }
+    return text;
+}
+
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = std::uint8_t(bytes[i]), second = std::uint8_t(bytes[i + 1]);
+        text += QChar(char16_t(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+    }
+    return text;
+}
+
+QStringList linesOf(QStringView text)
+{
+    QStringList lines;
+    QString line;
+    bool afterCR = false;
+    for (const QChar c : text) {
+        const bool lf = c == u'\n';
+        if (lf && afterCR) {
+            afterCR = false;
+            continue;
+        }
+        if (lf || c == u'\r' || c.unicode() == 0) {
+            lines.append(line);
+            line.clear();
+            afterCR = c == u'\r';
+        } else {
+            line += c;
+            afterCR = false;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+bool startsWithMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+Expected expectedLoad(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {linesOf(decodeUtf8(bytes.mid(3))), TextEncoding::utf8()};
+    if (bytes.startsWith("\xFF\xFE"))
+        return {linesOf(decodeUtf16(bytes.mid(2), false)), TextEncoding::utf16LE()};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {linesOf(decodeUtf16(bytes.mid(2), true)), TextEncoding::utf16BE()};
+    if (TextEncoding::ansiIsUtf8())
+        return {linesOf(decodeUtf8(bytes)), TextEncoding::ansi()};
+    QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(), QStringConverter::Flag::ConvertInitialBom);
+    return {linesOf(decoder.decode(bytes)), TextEncoding::ansi()};
+}
+
+// Every code unit of the ANSI code set's text has a byte of its own that decodes to it again.
+bool singleByteAnsiHolds(const QStringList &lines)
+{
+    const QByteArray codeSet = TextEncoding::ansiCodeSet();
+    for (const QString &line : lines) {
+        for (const QChar c : line) {
+            QStringEncoder encoder(codeSet.constData(), QStringConverter::Flag::Stateless);
+            const QByteArray byte = encoder.encode(QStringView(&c, 1));
+            QStringDecoder decoder(codeSet.constData(), QStringConverter::Flag::Stateless);
+            if (encoder.hasError() || byte.size() != 1 || decoder.decode(byte) != QString(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Saves the lines in the encoding and loads them again; nothing when the saved file begins with
+// a byte-order mark that the lines' encoding did not put there.
+std::optional<TextFile::Content> roundTrip(const QStringList &lines, TextEncoding encoding)
+{
+    const QString path = fuzzFilePath(QStringLiteral("saved.txt"));
+    TextFile::save(path, toEntryList(lines), encoding);
+    if (encoding.byteOrderMark().isEmpty() && startsWithMark(readFileBytes(path)))
+        return std::nullopt;
+    return TextFile::load(path, kSerialTuning);
+}
+
+void checkRoundTrip(const QStringList &lines, TextEncoding encoding)
+{
+    const TextEncoding reloadedEncoding = encoding.isUtf8() ? TextEncoding::utf8() : encoding;
+    const bool singleByteAnsi = encoding == TextEncoding::ansi() && TextEncoding::ansiByteTable();
+    if (encoding == TextEncoding::ansi() && !encoding.isUtf8() && !singleByteAnsi) {
+        // A multi-byte code set: whatever the first save replaced stays as it then was.
+        const auto once = roundTrip(lines, encoding);
+        if (!once)
+            return;
+        const QStringList first = toStringList(once->lines);
+        const auto twice = roundTrip(first, encoding);
+        if (twice)
+            FUZZ_CHECK_EQUAL(toStringList(twice->lines), first);
+        return;
+    }
+    if (singleByteAnsi && !singleByteAnsiHolds(lines))
+        return;
+    const auto reloaded = roundTrip(lines, encoding);
+    if (!reloaded)
+        return;
+    FUZZ_CHECK(reloaded->encoding == reloadedEncoding);
+    FUZZ_CHECK_EQUAL(toStringList(reloaded->lines), lines);
+}
+
+void useAnsiCodeSet(const char *codeSet)
+{
+    static const char *current = nullptr;
+    if (current != codeSet) {
+        TextEncoding::setAnsiCodeSetForTests(codeSet);
+        current = codeSet;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    useAnsiCodeSet(kAnsiCodeSets[data[0] & 3]);
+    const std::size_t pieceSize = 1 + (data[0] >> 2);
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QString path = fuzzFilePath(QStringLiteral("load.txt"));
+    writeFileBytes(path, bytes);
+
+    const Expected expected = expectedLoad(bytes);
+    const TextFile::Content serial = TextFile::load(path, kSerialTuning);
+    const QStringList lines = toStringList(serial.lines);
+    FUZZ_CHECK(serial.encoding == expected.encoding);
+    FUZZ_CHECK_EQUAL(lines, expected.lines);
+    for (const QString &line : lines)
+        FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
+
+    const TextFile::Content parallel = TextFile::load(path, smallPiecesTuning(pieceSize));
+    FUZZ_CHECK(parallel.encoding == serial.encoding);
+    FUZZ_CHECK_EQUAL(toStringList(parallel.lines), lines);
+
+    // One entry over the limit is refused as a whole.
+    if (!lines.isEmpty()) {
+        bool refused = false;
+        try {
+            (void)TextFile::load(path, kSerialTuning, lines.size() - 1);
+        } catch (const EListCapacityError &) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+    }
+
+    checkRoundTrip(lines, serial.encoding);
+    return 0;
+}
