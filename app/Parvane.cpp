@@ -1,10 +1,10 @@
 // The program's entry: sets up the application, applies the style, builds the main window and
 // runs the event loop until the window closes.
-#include "Unit1.h"
-#include "appresources.h"
 #include "applicationtitle.h"
+#include "appresources.h"
 #include "styles.h"
 #include "textencoding.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -12,6 +12,7 @@
 #include "popupmenu.h"
 #include "savedialog.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -22,15 +23,13 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
 const QColor kLabelFrameColor(128, 128, 255);
 constexpr int kLabelCornerCut = 4;
 
-template <typename T>
-T *named(T *object, const char *name)
+template <typename T> T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
@@ -89,6 +88,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     runGuarded(this, [this] { FormCreate(); });
 }
 
+TForm1::~TForm1()
+{
+    // QWidget's destructor still moves the focus and may touch the clipboard: by then this is no
+    // longer a TForm1, so the application-wide signals must not reach it any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (runGuarded(this, [this] { FormClose(); }))
@@ -105,7 +112,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_JvCheckListBox1 && event->type() == QEvent::KeyPress) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         const QList<QAction *> items = m_PopupMenu1->actions();
-        if (std::any_of(items.begin(), items.end(), [&](const QAction *item) { return item->shortcut() == pressed; }))
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const QAction *item) { return item->shortcut() == pressed; }))
             return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -311,9 +319,8 @@ void TForm1::bindHandlers()
 template <typename Sender, typename Signal, typename... Args>
 void TForm1::bind(Sender *sender, Signal signal, void (TForm1::*handler)(Args...))
 {
-    connect(sender, signal, this, [this, handler](Args... args) {
-        runGuarded(this, [&] { (this->*handler)(args...); });
-    });
+    connect(sender, signal, this,
+            [this, handler](Args... args) { runGuarded(this, [&] { (this->*handler)(args...); }); });
 }
 
 void TForm1::updateEditActions()

@@ -3,9 +3,9 @@
 // and exit work: the drag-copy cursor.
 #pragma once
 
+#include <array>
 #include <QStringList>
 #include <QWidget>
-#include <array>
 
 class CheckListBox;
 class DropTarget;
@@ -36,6 +36,7 @@ public:
     // Builds every component, then runs FormCreate under the error guard: its error box shows
     // before the window does.
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
 protected:
     // Runs FormClose; when it fails, the window stays open.

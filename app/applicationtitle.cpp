@@ -4,7 +4,8 @@
 
 QString titleFromExecutablePath(const QString &path)
 {
-    const qsizetype folderEnd = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype folderEnd =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     QString title = path.mid(folderEnd + 1);
     const qsizetype dot = title.indexOf(QLatin1Char('.'));
     if (dot >= 0)

@@ -13,12 +13,12 @@
 #define PARVANE_BENCH_MODEL 1
 #endif
 
-#include <QCoreApplication>
-#include <QDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <QCoreApplication>
+#include <QDir>
 #include <sys/resource.h>
 #include <vector>
 
@@ -40,8 +40,8 @@ double peakMiB()
 
 void report(const char *stage, double time, qsizetype entries)
 {
-    std::printf("  %-22s %8.3f s  %10lld entries  peak %7.0f MiB\n", stage, time, static_cast<long long>(entries),
-                peakMiB());
+    std::printf("  %-22s %8.3f s  %10lld entries  peak %7.0f MiB\n", stage, time,
+                static_cast<long long>(entries), peakMiB());
 }
 
 struct Run
@@ -129,8 +129,9 @@ int main(int argc, char *argv[])
     const auto best = std::min_element(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
         return a.loadAndExtract() < b.loadAndExtract();
     });
-    std::printf("RESULT load_extract_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f peak_mib=%.0f\n",
-                best->loadAndExtract(), best->load, best->extract, best->fillLines + best->fillAddresses,
-                best->save, peakMiB());
+    std::printf(
+        "RESULT load_extract_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f peak_mib=%.0f\n",
+        best->loadAndExtract(), best->load, best->extract, best->fillLines + best->fillAddresses, best->save,
+        peakMiB());
     return 0;
 }

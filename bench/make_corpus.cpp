@@ -6,28 +6,30 @@
 //
 // windows-1252 writes no byte-order mark; utf-8 writes EF BB BF first. The same seed and size
 // always give the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringEncoder>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 
 namespace {
 
-const char *const kFirstNames[] = {"Jean", "Marie", "Éric", "Hélène", "François", "Zoé", "Jérôme", "Anaïs",
-                                   "Loïc", "Cécile", "Noël", "Gaëlle", "Benoît", "Léa", "Stéphane", "Inès"};
-const char *const kLastNames[] = {"Dupont", "Lefèvre", "Martin", "Bérenger", "Moreau", "Dubœuf", "Girard",
-                                  "Lemaître", "Faure", "Rousseau", "Chevalier", "Perrin", "Mercier", "Blanc"};
-const char *const kDomains[] = {"exemple.fr", "societe.com", "mairie-lyon.fr", "univ-paris.fr", "orange.fr",
-                                "laposte.net", "free.fr", "entreprise.eu"};
+const char *const kFirstNames[] = {"Jean", "Marie",  "Éric", "Hélène", "François", "Zoé", "Jérôme",   "Anaïs",
+                                   "Loïc", "Cécile", "Noël", "Gaëlle", "Benoît",   "Léa", "Stéphane", "Inès"};
+const char *const kLastNames[] = {"Dupont",    "Lefèvre", "Martin",   "Bérenger", "Moreau",
+                                  "Dubœuf",    "Girard",  "Lemaître", "Faure",    "Rousseau",
+                                  "Chevalier", "Perrin",  "Mercier",  "Blanc"};
+const char *const kDomains[] = {"exemple.fr", "societe.com", "mairie-lyon.fr", "univ-paris.fr",
+                                "orange.fr",  "laposte.net", "free.fr",        "entreprise.eu"};
 const char *const kCities[] = {"Paris", "Lyon", "Montréal", "Orléans", "Besançon", "Nîmes", "Saint-Étienne"};
-const char *const kWords[] = {"nous", "avons", "bien", "reçu", "votre", "demande", "concernant", "l'été",
-                              "prochain", "veuillez", "écrire", "à", "pour", "plus", "de", "détails", "réunion",
-                              "équipe", "œuvre", "coût", "déjà", "très", "où", "garçon", "fenêtre", "29 €",
-                              "l’hôtel", "s’il", "vous", "plaît", "merci", "cordialement"};
+const char *const kWords[] = {
+    "nous",     "avons",    "bien",    "reçu", "votre", "demande", "concernant", "l'été",
+    "prochain", "veuillez", "écrire",  "à",    "pour",  "plus",    "de",         "détails",
+    "réunion",  "équipe",   "œuvre",   "coût", "déjà",  "très",    "où",         "garçon",
+    "fenêtre",  "29 €",     "l’hôtel", "s’il", "vous",  "plaît",   "merci",      "cordialement"};
 
 template <typename T, std::size_t N> const char *pick(std::mt19937 &random, const T (&items)[N])
 {
@@ -73,9 +75,13 @@ QString headerLine(std::mt19937 &random)
     case 2:
         return QStringLiteral("Cc: %1;%2").arg(address(random), address(random));
     case 3:
-        return QStringLiteral("Subject: Réunion de l'équipe du %1 à %2").arg(random() % 28 + 1).arg(pick(random, kCities));
+        return QStringLiteral("Subject: Réunion de l'équipe du %1 à %2")
+            .arg(random() % 28 + 1)
+            .arg(pick(random, kCities));
     default:
-        return QStringLiteral("Date: Mon, %1 Jun 2024 10:%2:00 +0200").arg(random() % 28 + 1).arg(random() % 60);
+        return QStringLiteral("Date: Mon, %1 Jun 2024 10:%2:00 +0200")
+            .arg(random() % 28 + 1)
+            .arg(random() % 60);
     }
 }
 
@@ -138,6 +144,7 @@ int main(int argc, char *argv[])
         file.write(bytes);
         written += bytes.size();
     }
-    std::printf("%s: %lld bytes, %s\n", output, written + (utf8 ? 3 : 0), utf8 ? "UTF-8 with mark" : "Windows-1252");
+    std::printf("%s: %lld bytes, %s\n", output, written + (utf8 ? 3 : 0),
+                utf8 ? "UTF-8 with mark" : "Windows-1252");
     return 0;
 }

@@ -75,6 +75,67 @@ int main(int argc, char **argv)
                 qPrintable(listCollator().locale().name()));
 
     {
+        const long before = residentKiB();
+        EntryList list = addresses(listCount);
+        const long withEntries = residentKiB();
+        CheckListBox box;
+        box.resize(479, 350);
+        box.show();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        box.listModel()->assign(std::move(list));
+        std::printf("assign %lld entries: %.3f s\n", (long long)listCount, seconds(timer));
+        const long withModel = residentKiB();
+        timer.restart();
+        box.doItemsLayout();
+        box.viewport()->repaint();
+        std::printf("first layout and paint: %.3f s\n", seconds(timer));
+        const long withView = residentKiB();
+
+        timer.restart();
+        QScrollBar *bar = box.verticalScrollBar();
+        constexpr int kScrolls = 200;
+        for (int step = 0; step < kScrolls; ++step) {
+            bar->setValue(int(qint64(bar->maximum()) * step / kScrolls));
+            box.viewport()->repaint();
+        }
+        std::printf("scroll range %d, %d jumps with repaint: %.3f ms each\n", bar->maximum(), kScrolls,
+                    seconds(timer) * 1000 / kScrolls);
+
+        timer.restart();
+        constexpr int kResizes = 20;
+        for (int step = 0; step < kResizes; ++step) {
+            box.resize(479 + step % 2 * 40, 350 + step % 2 * 40);
+            QApplication::processEvents();
+        }
+        std::printf("resize of the window with %lld entries: %.3f ms each\n", (long long)listCount,
+                    seconds(timer) * 1000 / kResizes);
+
+        box.selectItem(0);
+        timer.restart();
+        box.keyboardSearch(QStringLiteral("zzzzzz")); // no entry starts so: the whole list is read
+        std::printf("type-ahead miss over %lld entries: %.3f s\n", (long long)listCount, seconds(timer));
+
+        timer.restart();
+        box.selectItem(int(listCount / 2));
+        box.viewport()->repaint();
+        std::printf("selectItem in the middle with repaint: %.3f ms\n", seconds(timer) * 1000);
+
+        timer.restart();
+        box.setFocus();
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(&box, &space);
+        box.viewport()->repaint();
+        QApplication::processEvents();
+        std::printf("tick of the current entry by the space bar, with repaint: %.3f ms\n",
+                    seconds(timer) * 1000);
+
+        std::printf("memory: entries %.0f MB, model adds %.0f MB, view layout adds %.0f MB (RSS)\n",
+                    (withEntries - before) / 1024.0, (withModel - withEntries) / 1024.0,
+                    (withView - withModel) / 1024.0);
+    }
+    {
         const EntryList list = addresses(sortCount);
         for (int threads : {1, 2, QThread::idealThreadCount()}) {
             QElapsedTimer timer;
@@ -93,63 +154,5 @@ int main(int argc, char **argv)
                     seconds(timer));
     }
 
-    const long before = residentKiB();
-    EntryList list = addresses(listCount);
-    const long withEntries = residentKiB();
-    CheckListBox box;
-    box.resize(479, 350);
-    box.show();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    box.listModel()->assign(std::move(list));
-    std::printf("assign %lld entries: %.3f s\n", (long long)listCount, seconds(timer));
-    const long withModel = residentKiB();
-    timer.restart();
-    box.doItemsLayout();
-    box.viewport()->repaint();
-    std::printf("first layout and paint: %.3f s\n", seconds(timer));
-    const long withView = residentKiB();
-
-    timer.restart();
-    QScrollBar *bar = box.verticalScrollBar();
-    constexpr int kScrolls = 200;
-    for (int step = 0; step < kScrolls; ++step) {
-        bar->setValue(int(qint64(bar->maximum()) * step / kScrolls));
-        box.viewport()->repaint();
-    }
-    std::printf("scroll range %d, %d jumps with repaint: %.3f ms each\n", bar->maximum(), kScrolls,
-                seconds(timer) * 1000 / kScrolls);
-
-    timer.restart();
-    constexpr int kResizes = 20;
-    for (int step = 0; step < kResizes; ++step) {
-        box.resize(479 + step % 2 * 40, 350 + step % 2 * 40);
-        QApplication::processEvents();
-    }
-    std::printf("resize of the window with %lld entries: %.3f ms each\n", (long long)listCount,
-                seconds(timer) * 1000 / kResizes);
-
-    box.selectItem(0);
-    timer.restart();
-    box.keyboardSearch(QStringLiteral("zzzzzz")); // no entry starts so: the whole list is read
-    std::printf("type-ahead miss over %lld entries: %.3f s\n", (long long)listCount, seconds(timer));
-
-    timer.restart();
-    box.selectItem(int(listCount / 2));
-    box.viewport()->repaint();
-    std::printf("selectItem in the middle with repaint: %.3f ms\n", seconds(timer) * 1000);
-
-    timer.restart();
-    box.setFocus();
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(&box, &space);
-    box.viewport()->repaint();
-    QApplication::processEvents();
-    std::printf("tick of the current entry by the space bar, with repaint: %.3f ms\n", seconds(timer) * 1000);
-
-    std::printf("memory: entries %.0f MB, model adds %.0f MB, view layout adds %.0f MB (RSS)\n",
-                (withEntries - before) / 1024.0, (withModel - withEntries) / 1024.0,
-                (withView - withModel) / 1024.0);
     return 0;
 }

@@ -63,6 +63,6 @@ std::size_t ByteSource::read(std::uint64_t offset, char *into, std::size_t size)
 
 void ByteSource::throwReadError(int errorNumber) const
 {
-    throw EFOpenError(QStringLiteral("Impossible de lire le fichier \"%1\". %2")
-                          .arg(m_path, systemErrorText(errorNumber)));
+    throw EFOpenError(
+        QStringLiteral("Impossible de lire le fichier \"%1\". %2").arg(m_path, systemErrorText(errorNumber)));
 }

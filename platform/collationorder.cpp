@@ -1,10 +1,10 @@
 #include "collationorder.h"
 
+#include "parallelfor.h"
+
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <numeric>
-#include <QThread>
 
 namespace {
 // Below this many entries per thread, starting threads costs more than it saves.
@@ -12,38 +12,12 @@ constexpr qsizetype kMinEntriesPerThread = 1 << 15;
 
 int threadCountFor(qsizetype count, int maxThreads)
 {
-    const int limit = maxThreads > 0 ? maxThreads : std::max(1, QThread::idealThreadCount());
+    const int limit = maxThreads > 0 ? maxThreads : parallelThreads();
     return int(std::clamp<qsizetype>(count / kMinEntriesPerThread, 1, limit));
 }
 
-// Runs task(part) for every part in [0, parts), the last on this thread, and rethrows the first
-// exception a part raised once all have ended.
-template <typename Task> void runParts(int parts, const Task &task)
-{
-    std::vector<std::future<void>> running;
-    running.reserve(std::size_t(parts));
-    for (int part = 0; part + 1 < parts; ++part)
-        running.push_back(std::async(std::launch::async, task, part));
-    std::exception_ptr failure;
-    try {
-        task(parts - 1);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (auto &future : running) {
-        try {
-            future.get();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 // Bounds of part `part` when `count` items are cut into `parts` nearly equal parts.
-qsizetype partBegin(qsizetype count, int parts, int part)
+qsizetype partBegin(qsizetype count, qsizetype parts, qsizetype part)
 {
     return count * part / parts;
 }
@@ -59,7 +33,7 @@ public:
           m_count(entries.size()), m_parts(parts), m_built(std::size_t(parts), 0)
     {
         try {
-            runParts(m_parts, [&](int part) {
+            parallelFor(std::size_t(m_parts), [&](std::size_t part) {
                 QCollator collator(locale); // one per thread: a collator is not safe to share
                 collator.setCaseSensitivity(Qt::CaseInsensitive);
                 const qsizetype begin = partBegin(m_count, m_parts, part);
@@ -93,7 +67,7 @@ private:
         if (!m_keys)
             return;
         try {
-            runParts(m_parts, [this](int part) {
+            parallelFor(std::size_t(m_parts), [this](std::size_t part) {
                 const qsizetype begin = partBegin(m_count, m_parts, part);
                 std::destroy(m_keys + begin, m_keys + begin + m_built[std::size_t(part)]);
             });
@@ -167,7 +141,7 @@ std::vector<std::uint32_t> collationOrder(const EntryList &entries, int maxThrea
     const qsizetype samples = std::min(count, buckets * kOversampling);
     std::vector<std::uint32_t> sample(static_cast<std::size_t>(samples));
     for (qsizetype i = 0; i < samples; ++i)
-        sample[std::size_t(i)] = std::uint32_t(partBegin(count, int(samples), int(i)));
+        sample[std::size_t(i)] = std::uint32_t(partBegin(count, samples, i));
     std::sort(sample.begin(), sample.end(), less);
     std::vector<std::uint32_t> splitters;
     for (qsizetype i = 1; i < buckets; ++i)
@@ -176,7 +150,7 @@ std::vector<std::uint32_t> collationOrder(const EntryList &entries, int maxThrea
     std::vector<std::uint16_t> bucketOf(static_cast<std::size_t>(count));
     std::vector<std::vector<qsizetype>> partSizes(static_cast<std::size_t>(threads),
                                                   std::vector<qsizetype>(std::size_t(buckets), 0));
-    runParts(threads, [&](int part) {
+    parallelFor(std::size_t(threads), [&](std::size_t part) {
         auto &sizes = partSizes[std::size_t(part)];
         for (qsizetype i = partBegin(count, threads, part); i < partBegin(count, threads, part + 1); ++i) {
             const auto bucket = std::upper_bound(splitters.begin(), splitters.end(), std::uint32_t(i), less) -
@@ -197,13 +171,13 @@ std::vector<std::uint32_t> collationOrder(const EntryList &entries, int maxThrea
         }
     }
     bucketStart[std::size_t(buckets)] = count;
-    runParts(threads, [&](int part) {
+    parallelFor(std::size_t(threads), [&](std::size_t part) {
         auto &cursor = partSizes[std::size_t(part)];
         for (qsizetype i = partBegin(count, threads, part); i < partBegin(count, threads, part + 1); ++i)
             order[std::size_t(cursor[bucketOf[std::size_t(i)]]++)] = std::uint32_t(i);
     });
     const std::vector<std::size_t> runs = bucketRuns(bucketStart, count, threads);
-    runParts(threads, [&](int part) {
+    parallelFor(std::size_t(threads), [&](std::size_t part) {
         for (std::size_t bucket = runs[std::size_t(part)]; bucket < runs[std::size_t(part) + 1]; ++bucket)
             std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], less);
     });

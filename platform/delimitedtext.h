@@ -5,10 +5,15 @@
 // nonspacing marks (category Mn, of each code unit by itself) that come next.
 #pragma once
 
+#include <bit>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class DelimitedText
 {
@@ -50,6 +55,41 @@ private:
             pos = step(s, n, pos);
         return pos;
     }
+    // The first position from `pos` on that holds a unit up to U+0020 (white or NUL) or a comma;
+    // `n` when there is none.
+    [[nodiscard]] static qsizetype unquotedEnd(const char16_t *s, qsizetype n, qsizetype pos) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi16(0x20), comma = _mm_set1_epi16(u',');
+        for (; n - pos >= 8; pos += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + pos));
+            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), _mm_setzero_si128()),
+                                              _mm_cmpeq_epi16(v, comma));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(stop)))
+                return pos + std::countr_zero(mask) / 2;
+        }
+#endif
+        while (pos < n && s[pos] > 0x20 && s[pos] != u',')
+            ++pos;
+        return pos;
+    }
+    // The first position from `pos` on that holds a quote or a NUL; `n` when there is none.
+    [[nodiscard]] static qsizetype quoteOrEnd(const char16_t *s, qsizetype n, qsizetype pos) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi16(u'"');
+        for (; n - pos >= 8; pos += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + pos));
+            const __m128i stop =
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()), _mm_cmpeq_epi16(v, quote));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(stop)))
+                return pos + std::countr_zero(mask) / 2;
+        }
+#endif
+        while (pos < n && s[pos] != u'"' && s[pos] != 0)
+            ++pos;
+        return pos;
+    }
     template <typename Visitor> static bool visitToken(Visitor &visit, const Token &token)
     {
         if constexpr (std::is_void_v<decltype(visit(token))>) {
@@ -61,7 +101,8 @@ private:
     }
     // Reads the quoted token whose opening quote is at `pos`; gives the position after it, or -1
     // when the visitor stopped the split.
-    template <typename Visitor> qsizetype readQuoted(const char16_t *s, qsizetype n, qsizetype pos, Visitor &visit);
+    template <typename Visitor>
+    qsizetype readQuoted(const char16_t *s, qsizetype n, qsizetype pos, Visitor &visit);
 
     QString m_unquoted; // reused for quoted tokens with doubled quotes
 };
@@ -74,9 +115,7 @@ qsizetype DelimitedText::readQuoted(const char16_t *s, qsizetype n, qsizetype po
     qsizetype segment = start; // the part not yet copied, once a doubled quote needs a copy
     bool copied = false;
     for (;;) {
-        qsizetype at = pos;
-        while (at < n && s[at] != u'"' && s[at] != 0)
-            ++at;
+        const qsizetype at = quoteOrEnd(s, n, pos);
         // Without a closing quote the token runs to the end of the text.
         const bool closing = at < n && s[at] == u'"';
         if (closing && at + 1 < n && s[at + 1] == u'"') {
@@ -112,8 +151,7 @@ template <typename Visitor> void DelimitedText::forEachToken(QStringView text, V
             // Inside a token a step passes only what is neither white nor a comma (a low
             // surrogate, nonspacing marks), so a plain increment goes as far.
             const qsizetype start = pos;
-            while (pos < n && s[pos] > 0x20 && s[pos] != u',')
-                ++pos;
+            pos = unquotedEnd(s, n, pos);
             if (!visitToken(visit, Token{QStringView(s + start, pos - start), true}))
                 return;
         }

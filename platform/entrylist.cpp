@@ -63,6 +63,22 @@ void EntryList::appendList(const EntryList &other)
     m_lengths.insert(m_lengths.end(), other.m_lengths.begin(), other.m_lengths.end());
 }
 
+EntryList EntryList::concatenate(std::vector<EntryList> parts)
+{
+    if (parts.empty())
+        return {};
+    EntryList joined = std::move(parts.front());
+    qsizetype total = joined.size();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        total += parts[i].size();
+    joined.reserve(total);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        joined.appendList(parts[i]);
+        parts[i].clear();
+    }
+    return joined;
+}
+
 void EntryList::adoptBuffersOf(const EntryList &source)
 {
     Q_ASSERT(m_buffers.empty());

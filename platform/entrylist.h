@@ -46,6 +46,8 @@ public:
     void append(QStringView text);
     // Appends every entry of another list, sharing its buffers.
     void appendList(const EntryList &other);
+    // One list of all the parts' entries, in order; each part is released once taken.
+    [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts);
     // Registers every buffer of `source` under the same indexes, so that appendPartOf can take
     // parts of its entries without copying. Only on a list that has no buffer yet.
     void adoptBuffersOf(const EntryList &source);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // The ELF file is read with <elf.h> alone rather than libelf: we need one section of one file,
@@ -98,7 +99,19 @@ QString ExecutableInfo::path()
         return *path;
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr),
                                                                &std::free);
-    return resolved ? QFile::decodeName(resolved.get()) : QString();
+    if (resolved)
+        return QFile::decodeName(resolved.get());
+    // An executable replaced while it runs (a rebuild, an update) has no real path any more; the
+    // link still names where it was, which is where its settings live.
+    std::array<char, 4096> link{};
+    const ssize_t length = ::readlink("/proc/self/exe", link.data(), link.size() - 1);
+    if (length <= 0)
+        return QString();
+    QByteArray name(link.data(), length);
+    const QByteArray deleted(" (deleted)");
+    if (name.endsWith(deleted))
+        name.chop(deleted.size());
+    return QFile::decodeName(name);
 }
 
 void ExecutableInfo::overridePath(std::optional<QString> path)

@@ -26,9 +26,9 @@ void FramedLabel::paintEvent(QPaintEvent *event)
     const int right = width() - 1;
     const int bottom = height() - 1;
     const int cut = m_cornerCut;
-    const QPolygon frame({QPoint(cut, 0), QPoint(right - cut, 0), QPoint(right, cut), QPoint(right, bottom - cut),
-                          QPoint(right - cut, bottom), QPoint(cut, bottom), QPoint(0, bottom - cut),
-                          QPoint(0, cut)});
+    const QPolygon frame({QPoint(cut, 0), QPoint(right - cut, 0), QPoint(right, cut),
+                          QPoint(right, bottom - cut), QPoint(right - cut, bottom), QPoint(cut, bottom),
+                          QPoint(0, bottom - cut), QPoint(0, cut)});
     QPainter painter(this);
     painter.setPen(QPen(m_frameColor, 0));
     painter.drawPolygon(frame);

@@ -1,7 +1,7 @@
 #include "linedecoder.h"
 
-#include <QtEndian>
 #include <bit>
+#include <QtEndian>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

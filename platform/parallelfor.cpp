@@ -1,12 +1,12 @@
 #include "parallelfor.h"
 
-#include <QMutex>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <numeric>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 #include <vector>
 
 int parallelThreads()

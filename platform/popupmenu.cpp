@@ -15,6 +15,9 @@ void PopupMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *act
     const QString qtText = QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
     if (!shortcut.isEmpty() && option->text.endsWith(qtText))
         option->text = option->text.chopped(qtText.size() - 1) + shortcutText(shortcut);
-    if (option->menuItemType == QStyleOptionMenuItem::DefaultItem)
+    if (option->menuItemType == QStyleOptionMenuItem::DefaultItem) {
         option->font.setBold(true);
+        // QMenu measures the caption with these metrics: the bold caption must fit.
+        option->fontMetrics = QFontMetrics(option->font);
+    }
 }

@@ -1,8 +1,8 @@
 #include "textencoder.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <QtEndian>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

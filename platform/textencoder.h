@@ -22,7 +22,14 @@ public:
     void clear() noexcept { m_size = 0; }
 
 private:
-    enum class Form { Utf8, Utf16LE, Utf16BE, SingleByte, Other };
+    enum class Form
+    {
+        Utf8,
+        Utf16LE,
+        Utf16BE,
+        SingleByte,
+        Other
+    };
 
     // Room for `size` more bytes; gives where they go.
     char *room(qsizetype size);

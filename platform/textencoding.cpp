@@ -1,11 +1,11 @@
 #include "textencoding.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <clocale>
 #include <cstdint>
 #include <langinfo.h>
 #include <optional>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <vector>
 
 namespace {
@@ -73,8 +73,8 @@ AnsiCodeSet makeAnsiCodeSet(const QByteArray &codeSet)
         state.utf8 = true;
         return state;
     }
-    if (!codeSet.isEmpty() && !namesPlainAscii(codeSet) && QStringDecoder(codeSet.constData()).isValid()
-        && QStringEncoder(codeSet.constData()).isValid())
+    if (!codeSet.isEmpty() && !namesPlainAscii(codeSet) && QStringDecoder(codeSet.constData()).isValid() &&
+        QStringEncoder(codeSet.constData()).isValid())
         state.name = codeSet;
     state.table = singleByteTable(state.name);
     if (state.table)

@@ -64,8 +64,9 @@ private Q_SLOTS:
         QStringList names;
         for (const QAction *action : menu()->actions())
             names.append(action->objectName());
-        QCOMPARE(names, QStringList({"Parvane", "N4", "Enregistrer1", "COPY", "mnu_COPYSEL", "SORT", "N5", "chk_AUTO",
-                                     "N3", "outslectionner1", "Coller1", "N1", "N2", "Quitter1"}));
+        QCOMPARE(names,
+                 QStringList({"Parvane", "N4", "Enregistrer1", "COPY", "mnu_COPYSEL", "SORT", "N5",
+                              "chk_AUTO", "N3", "outslectionner1", "Coller1", "N1", "N2", "Quitter1"}));
         for (const char *separator : {"N4", "N5", "N3", "N2"})
             QVERIFY(item(separator)->isSeparator());
         QCOMPARE(menu()->defaultAction(), item("COPY"));
@@ -78,25 +79,34 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<QString>("shown"); // the text the menu draws
         QTest::addColumn<int>("image");     // index in ImageList1, -1 for none
-        QTest::addRow("Parvane") << "Parvane" << "Extraire" << QKeySequence(Qt::Key_F5) << "Extraire\tF5" << 4;
-        QTest::addRow("Enregistrer1") << "Enregistrer1" << "Enregistrer ..." << QKeySequence() << "Enregistrer ..." << 3;
-        QTest::addRow("COPY") << "COPY" << "Copier toute la liste dans le presse papier "
+        QTest::addRow("Parvane") << "Parvane"
+                                 << "Extraire" << QKeySequence(Qt::Key_F5) << "Extraire\tF5" << 4;
+        QTest::addRow("Enregistrer1") << "Enregistrer1"
+                                      << "Enregistrer ..." << QKeySequence() << "Enregistrer ..." << 3;
+        QTest::addRow("COPY") << "COPY"
+                              << "Copier toute la liste dans le presse papier "
                               << QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)
                               << "Copier toute la liste dans le presse papier \tMaj+Ctrl+C" << 2;
-        QTest::addRow("mnu_COPYSEL") << "mnu_COPYSEL" << "Copier des emails cochés"
+        QTest::addRow("mnu_COPYSEL") << "mnu_COPYSEL"
+                                     << "Copier des emails cochés"
                                      << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)
                                      << "Copier des emails cochés\tCtrl+Alt+C" << -1;
-        QTest::addRow("SORT") << "SORT" << "Trier la liste" << QKeySequence(Qt::CTRL | Qt::Key_T)
+        QTest::addRow("SORT") << "SORT"
+                              << "Trier la liste" << QKeySequence(Qt::CTRL | Qt::Key_T)
                               << "Trier la liste\tCtrl+T" << -1;
-        QTest::addRow("chk_AUTO") << "chk_AUTO" << "Extraction automatique" << QKeySequence()
-                                  << "Extraction automatique" << -1;
-        QTest::addRow("outslectionner1") << "outslectionner1" << "&Tout sélectionner"
-                                         << QKeySequence(Qt::CTRL | Qt::Key_A) << "&Tout sélectionner\tCtrl+A" << -1;
-        QTest::addRow("Coller1") << "Coller1" << "Co&ller" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Co&ller\tCtrl+V"
-                                 << 3;
-        QTest::addRow("N1") << "N1" << "C&opier" << QKeySequence(Qt::CTRL | Qt::Key_C) << "C&opier\tCtrl+C" << 1;
-        QTest::addRow("Quitter1") << "Quitter1" << "&Quitter" << QKeySequence(Qt::CTRL | Qt::Key_Q)
-                                  << "&Quitter\tCtrl+Q" << 0;
+        QTest::addRow("chk_AUTO") << "chk_AUTO"
+                                  << "Extraction automatique" << QKeySequence() << "Extraction automatique"
+                                  << -1;
+        QTest::addRow("outslectionner1") << "outslectionner1"
+                                         << "&Tout sélectionner" << QKeySequence(Qt::CTRL | Qt::Key_A)
+                                         << "&Tout sélectionner\tCtrl+A" << -1;
+        QTest::addRow("Coller1") << "Coller1"
+                                 << "Co&ller" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Co&ller\tCtrl+V" << 3;
+        QTest::addRow("N1") << "N1"
+                            << "C&opier" << QKeySequence(Qt::CTRL | Qt::Key_C) << "C&opier\tCtrl+C" << 1;
+        QTest::addRow("Quitter1") << "Quitter1"
+                                  << "&Quitter" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "&Quitter\tCtrl+Q"
+                                  << 0;
     }
     void itemCaptionsShortcutsAndImages()
     {
@@ -134,10 +144,12 @@ private Q_SLOTS:
     {
         QCOMPARE(item("Quitter1")->toolTip(), QStringLiteral("Quitter"));
         QCOMPARE(item("Quitter1")->statusTip(), QStringLiteral("Quitte l'application"));
-        QCOMPARE(item("N1")->statusTip(), QStringLiteral("Copie la sélection et la place dans le Presse-papiers"));
+        QCOMPARE(item("N1")->statusTip(),
+                 QStringLiteral("Copie la sélection et la place dans le Presse-papiers"));
         QCOMPARE(item("Coller1")->statusTip(), QStringLiteral("Insère le contenu du Presse-papiers"));
         QCOMPARE(item("outslectionner1")->toolTip(), QStringLiteral("Tout sélectionner"));
-        QCOMPARE(item("outslectionner1")->statusTip(), QStringLiteral("Sélectionne l'intégralité du document"));
+        QCOMPARE(item("outslectionner1")->statusTip(),
+                 QStringLiteral("Sélectionne l'intégralité du document"));
         QVERIFY(item("Parvane")->statusTip().isEmpty());
     }
 
@@ -151,7 +163,8 @@ private Q_SLOTS:
         QTRY_VERIFY(menu()->isVisible());
         for (const char *name : {"outslectionner1", "Coller1", "N1"})
             QVERIFY2(!item(name)->isEnabled(), name);
-        for (const char *name : {"Parvane", "Enregistrer1", "COPY", "mnu_COPYSEL", "SORT", "chk_AUTO", "Quitter1"})
+        for (const char *name :
+             {"Parvane", "Enregistrer1", "COPY", "mnu_COPYSEL", "SORT", "chk_AUTO", "Quitter1"})
             QVERIFY2(item(name)->isEnabled(), name);
         menu()->hide();
     }
@@ -159,7 +172,8 @@ private Q_SLOTS:
     void menuOpensOnARightClickInTheList()
     {
         auto *view = static_cast<QListView *>(list());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 30), view->viewport()->mapToGlobal(QPoint(20, 30)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 30),
+                                view->viewport()->mapToGlobal(QPoint(20, 30)));
         QApplication::sendEvent(view->viewport(), &event);
         QTRY_VERIFY(menu()->isVisible());
         QCOMPARE(menu()->pos(), view->viewport()->mapToGlobal(QPoint(20, 30)));
@@ -206,7 +220,8 @@ private Q_SLOTS:
                      {"SORT", Qt::CTRL | Qt::Key_T}};
         for (const auto &row : items) {
             QTest::addRow("%s in the list", row.name) << "list" << row.name << QKeySequence(row.keys) << 1;
-            QTest::addRow("%s in the search box", row.name) << "edit" << row.name << QKeySequence(row.keys) << 0;
+            QTest::addRow("%s in the search box", row.name)
+                << "edit" << row.name << QKeySequence(row.keys) << 0;
         }
     }
     void itemKeysWorkOnlyInTheList()

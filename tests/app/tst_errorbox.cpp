@@ -18,16 +18,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::addRow("mixed case") << "Parvane.exe" << "Parvane";
-        QTest::addRow("upper case") << "PARVANE.EXE" << "Parvane";
-        QTest::addRow("cut at the first dot") << "parvane.old.exe" << "parvane";
-        QTest::addRow("two words") << "mon.outil.exe" << "mon";
-        QTest::addRow("no extension") << "Parvane" << "Parvane";
-        QTest::addRow("first character kept") << "/opt/x/parvane" << "parvane";
-        QTest::addRow("dot in a folder name") << "/opt/x.y/PARVANE" << "Parvane";
-        QTest::addRow("Windows folders") << "C:\\Outils.2\\PARVANE.EXE" << "Parvane";
-        QTest::addRow("accented") << "/opt/ÉCRAN.bin" << "Écran";
-        QTest::addRow("hidden file") << "/opt/.parvane" << "";
+        QTest::addRow("mixed case") << "Parvane.exe"
+                                    << "Parvane";
+        QTest::addRow("upper case") << "PARVANE.EXE"
+                                    << "Parvane";
+        QTest::addRow("cut at the first dot") << "parvane.old.exe"
+                                              << "parvane";
+        QTest::addRow("two words") << "mon.outil.exe"
+                                   << "mon";
+        QTest::addRow("no extension") << "Parvane"
+                                      << "Parvane";
+        QTest::addRow("first character kept") << "/opt/x/parvane"
+                                              << "parvane";
+        QTest::addRow("dot in a folder name") << "/opt/x.y/PARVANE"
+                                              << "Parvane";
+        QTest::addRow("Windows folders") << "C:\\Outils.2\\PARVANE.EXE"
+                                         << "Parvane";
+        QTest::addRow("accented") << "/opt/ÉCRAN.bin"
+                                  << "Écran";
+        QTest::addRow("hidden file") << "/opt/.parvane"
+                                     << "";
     }
     void titleFromExecutablePath()
     {
@@ -40,16 +50,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("letter") << "Impossible d'écrire dans /x/PARVANE.INI" << "Impossible d'écrire dans /x/PARVANE.INI.";
-        QTest::addRow("digit") << "Erreur 42" << "Erreur 42.";
-        QTest::addRow("accented letter") << "Fichier créé" << "Fichier créé.";
-        QTest::addRow("slash, just above the dot") << "a/" << "a/.";
-        QTest::addRow("dot") << "Fin." << "Fin.";
-        QTest::addRow("blank") << "Fin " << "Fin ";
-        QTest::addRow("closing parenthesis") << "(fin)" << "(fin)";
-        QTest::addRow("double quote") << "\"fin\"" << "\"fin\"";
-        QTest::addRow("hyphen, just below the dot") << "fin-" << "fin-";
-        QTest::addRow("empty") << "" << "";
+        QTest::addRow("letter") << "Impossible d'écrire dans /x/PARVANE.INI"
+                                << "Impossible d'écrire dans /x/PARVANE.INI.";
+        QTest::addRow("digit") << "Erreur 42"
+                               << "Erreur 42.";
+        QTest::addRow("accented letter") << "Fichier créé"
+                                         << "Fichier créé.";
+        QTest::addRow("slash, just above the dot") << "a/"
+                                                   << "a/.";
+        QTest::addRow("dot") << "Fin."
+                             << "Fin.";
+        QTest::addRow("blank") << "Fin "
+                               << "Fin ";
+        QTest::addRow("closing parenthesis") << "(fin)"
+                                             << "(fin)";
+        QTest::addRow("double quote") << "\"fin\""
+                                      << "\"fin\"";
+        QTest::addRow("hyphen, just below the dot") << "fin-"
+                                                    << "fin-";
+        QTest::addRow("empty") << ""
+                               << "";
     }
     void errorBoxText()
     {

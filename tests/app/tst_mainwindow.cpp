@@ -54,12 +54,38 @@ private Q_SLOTS:
 
     void componentsInOwnedOrder()
     {
-        const QStringList expected = {
-            "StatusBar1", "JvCheckListBox1", "Panel1", "JvLabel1", "Image1", "Panel2", "JvLabel2", "Edit1",
-            "JvDragDrop1", "PopupMenu1", "Parvane", "N4", "Enregistrer1", "COPY", "mnu_COPYSEL", "SORT", "N5",
-            "chk_AUTO", "N3", "outslectionner1", "Coller1", "N1", "N2", "Quitter1", "ImageList1", "ActionList1",
-            "FichierFileExit1", "EditionEditCopy1", "EditionEditPaste1", "EditionEditSelectAll1", "Extract",
-            "SaveDialog1"};
+        const QStringList expected = {"StatusBar1",
+                                      "JvCheckListBox1",
+                                      "Panel1",
+                                      "JvLabel1",
+                                      "Image1",
+                                      "Panel2",
+                                      "JvLabel2",
+                                      "Edit1",
+                                      "JvDragDrop1",
+                                      "PopupMenu1",
+                                      "Parvane",
+                                      "N4",
+                                      "Enregistrer1",
+                                      "COPY",
+                                      "mnu_COPYSEL",
+                                      "SORT",
+                                      "N5",
+                                      "chk_AUTO",
+                                      "N3",
+                                      "outslectionner1",
+                                      "Coller1",
+                                      "N1",
+                                      "N2",
+                                      "Quitter1",
+                                      "ImageList1",
+                                      "ActionList1",
+                                      "FichierFileExit1",
+                                      "EditionEditCopy1",
+                                      "EditionEditPaste1",
+                                      "EditionEditSelectAll1",
+                                      "Extract",
+                                      "SaveDialog1"};
         QCOMPARE(FormFixture::componentNames(&m_fixture->form()), expected);
         QCOMPARE(m_fixture->form().objectName(), QStringLiteral("Form1"));
         // Menu items and actions belong to the form itself, not to the menu or a list.
@@ -74,7 +100,9 @@ private Q_SLOTS:
     {
         TForm1 &form = m_fixture->form();
         QCOMPARE(form.size(), QSize(600, 394));
-        const auto geometryOf = [this](const char *name) { return m_fixture->component<QWidget>(name)->geometry(); };
+        const auto geometryOf = [this](const char *name) {
+            return m_fixture->component<QWidget>(name)->geometry();
+        };
         QCOMPARE(geometryOf("Panel2"), QRect(0, 0, 600, 25));
         QCOMPARE(geometryOf("JvLabel2"), QRect(1, 1, 120, 23));
         QCOMPARE(geometryOf("Edit1"), QRect(121, 1, 478, 23));
@@ -167,8 +195,8 @@ private Q_SLOTS:
     void dropsAnywhereGoToTheWindow_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char *name : {"JvCheckListBox1", "Panel1", "JvLabel1", "Image1", "Panel2", "JvLabel2", "Edit1",
-                                 "StatusBar1"})
+        for (const char *name :
+             {"JvCheckListBox1", "Panel1", "JvLabel1", "Image1", "Panel2", "JvLabel2", "Edit1", "StatusBar1"})
             QTest::addRow("%s", name) << name;
     }
     void dropsAnywhereGoToTheWindow()

@@ -74,7 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addRow("application icon") << ":/icons/parvane.png" << QSize(128, 128);
         for (const char *image : {"0-exit", "1-copy", "2-clipboard", "3-save", "4-extract"})
-            QTest::addRow("%s", image) << QStringLiteral(":/images/%1.png").arg(QLatin1String(image)) << QSize(16, 16);
+            QTest::addRow("%s", image)
+                << QStringLiteral(":/images/%1.png").arg(QLatin1String(image)) << QSize(16, 16);
     }
     void picturesHaveTheirSizes()
     {

@@ -11,12 +11,14 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // Runs a command to its end; its standard output, or nothing when it failed.
-std::optional<QString> run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+std::optional<QString> run(const QString &program, const QStringList &arguments,
+                           const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(kTimeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(kTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;
@@ -45,8 +47,8 @@ private Q_SLOTS:
 
         // -displayfd: the server picks a free display itself and writes its number when ready.
         m_xserver.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY(m_xserver.waitForStarted(kTimeoutMs));
         QByteArray display;
         while (!display.contains('\n') && m_xserver.waitForReadyRead(kTimeoutMs))
@@ -88,15 +90,17 @@ private Q_SLOTS:
 
         const QString xdotool = QStringLiteral("xdotool");
         const std::optional<QString> windows =
-            run(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(program.processId())},
+            run(xdotool,
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(program.processId())},
                 m_environment);
         QVERIFY2(windows && !windows->trimmed().isEmpty(), "the window did not show");
         const QString window = windows->split(QLatin1Char('\n')).constFirst().trimmed();
 
         // No window manager: give the window the keyboard focus directly. The list has the
         // focus inside it when it first becomes active.
-        QVERIFY(run(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, m_environment));
+        QVERIFY(
+            run(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, m_environment));
         QVERIFY(program.state() == QProcess::Running);
         QVERIFY(run(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, m_environment));
 

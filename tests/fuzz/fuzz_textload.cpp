@@ -17,12 +17,12 @@
 //   mark are read in that mark's encoding, as any such file is, and are left out.
 #include "exception.h"
 #include "fuzzsupport.h"
+#include "referencetext.h"
 #include "textfile.h"
 #include "textfixtures.h"
 
 #include <array>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -34,135 +34,18 @@ struct Expected
     TextEncoding encoding;
 };
 
-void appendCodePoint(QString &text, char32_t codePoint)
-{
-    if (codePoint >= 0x10000) {
-        text += QChar(char16_t(0xD800 + ((codePoint - 0x10000) >> 10)));
-        text += QChar(char16_t(0xDC00 + (codePoint & 0x3FF)));
-    } else {
-        text += QChar(char16_t(codePoint));
-    }
-}
-
-// UTF-8 by the Unicode practice of maximal subparts: a sequence cut short by a byte that cannot
-// continue it gives one U+FFFD, and that byte starts afresh.
-QString decodeUtf8(QByteArrayView bytes)
-{
-    QString text;
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const auto lead = std::uint8_t(bytes[i]);
-        int length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead < 0x80)
-            length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-        else if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-        if (length == 0) {
-            text += QChar(QChar::ReplacementCharacter);
-            ++i;
-            continue;
-        }
-        char32_t codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        qsizetype next = i + 1;
-        for (int k = 1; k < length; ++k, ++next) {
-            if (next >= n)
-                break;
-            const auto byte = std::uint8_t(bytes[next]);
-            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
-                break;
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-        }
-        if (next - i < length)
-            text += QChar(QChar::ReplacementCharacter);
-        else
-            appendCodePoint(text, codePoint);
-        i = next;
-    }
-    return text;
-}
-
-QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
-{
-    QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = std::uint8_t(bytes[i]), second = std::uint8_t(bytes[i + 1]);
-        text += QChar(char16_t(bigEndian ? (first << 8 | second) : (second << 8 | first)));
-    }
-    return text;
-}
-
-QStringList linesOf(QStringView text)
-{
-    QStringList lines;
-    QString line;
-    bool afterCR = false;
-    for (const QChar c : text) {
-        const bool lf = c == u'\n';
-        if (lf && afterCR) {
-            afterCR = false;
-            continue;
-        }
-        if (lf || c == u'\r' || c.unicode() == 0) {
-            lines.append(line);
-            line.clear();
-            afterCR = c == u'\r';
-        } else {
-            line += c;
-            afterCR = false;
-        }
-    }
-    if (!line.isEmpty())
-        lines.append(line);
-    return lines;
-}
-
-bool startsWithMark(QByteArrayView bytes)
-{
-    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-}
-
 Expected expectedLoad(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return {linesOf(decodeUtf8(bytes.mid(3))), TextEncoding::utf8()};
+        return {referenceLines(referenceDecodeUtf8(bytes.sliced(3))), TextEncoding::utf8()};
     if (bytes.startsWith("\xFF\xFE"))
-        return {linesOf(decodeUtf16(bytes.mid(2), false)), TextEncoding::utf16LE()};
+        return {referenceLines(referenceDecodeUtf16(bytes.sliced(2), false)), TextEncoding::utf16LE()};
     if (bytes.startsWith("\xFE\xFF"))
-        return {linesOf(decodeUtf16(bytes.mid(2), true)), TextEncoding::utf16BE()};
+        return {referenceLines(referenceDecodeUtf16(bytes.sliced(2), true)), TextEncoding::utf16BE()};
     if (TextEncoding::ansiIsUtf8())
-        return {linesOf(decodeUtf8(bytes)), TextEncoding::ansi()};
+        return {referenceLines(referenceDecodeUtf8(bytes)), TextEncoding::ansi()};
     QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(), QStringConverter::Flag::ConvertInitialBom);
-    return {linesOf(decoder.decode(bytes)), TextEncoding::ansi()};
-}
-
-// Every code unit of the ANSI code set's text has a byte of its own that decodes to it again.
-bool singleByteAnsiHolds(const QStringList &lines)
-{
-    const QByteArray codeSet = TextEncoding::ansiCodeSet();
-    for (const QString &line : lines) {
-        for (const QChar c : line) {
-            QStringEncoder encoder(codeSet.constData(), QStringConverter::Flag::Stateless);
-            const QByteArray byte = encoder.encode(QStringView(&c, 1));
-            QStringDecoder decoder(codeSet.constData(), QStringConverter::Flag::Stateless);
-            if (encoder.hasError() || byte.size() != 1 || decoder.decode(byte) != QString(c))
-                return false;
-        }
-    }
-    return true;
+    return {referenceLines(QString(decoder.decode(bytes))), TextEncoding::ansi()};
 }
 
 // Saves the lines in the encoding and loads them again; nothing when the saved file begins with
@@ -171,7 +54,7 @@ std::optional<TextFile::Content> roundTrip(const QStringList &lines, TextEncodin
 {
     const QString path = fuzzFilePath(QStringLiteral("saved.txt"));
     TextFile::save(path, toEntryList(lines), encoding);
-    if (encoding.byteOrderMark().isEmpty() && startsWithMark(readFileBytes(path)))
+    if (encoding.byteOrderMark().isEmpty() && startsWithByteOrderMark(readFileBytes(path)))
         return std::nullopt;
     return TextFile::load(path, kSerialTuning);
 }
@@ -191,22 +74,13 @@ void checkRoundTrip(const QStringList &lines, TextEncoding encoding)
             FUZZ_CHECK_EQUAL(toStringList(twice->lines), first);
         return;
     }
-    if (singleByteAnsi && !singleByteAnsiHolds(lines))
+    if (singleByteAnsi && !ansiHasEveryUnit(lines))
         return;
     const auto reloaded = roundTrip(lines, encoding);
     if (!reloaded)
         return;
     FUZZ_CHECK(reloaded->encoding == reloadedEncoding);
     FUZZ_CHECK_EQUAL(toStringList(reloaded->lines), lines);
-}
-
-void useAnsiCodeSet(const char *codeSet)
-{
-    static const char *current = nullptr;
-    if (current != codeSet) {
-        TextEncoding::setAnsiCodeSetForTests(codeSet);
-        current = codeSet;
-    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "fuzzsupport.h"
 
+#include "textencoding.h"
+
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <QDir>
 #include <QFile>
@@ -98,4 +101,13 @@ ParallelTuning smallPiecesTuning(std::size_t pieceSize)
     if (pool->maxThreadCount() < 4)
         pool->setMaxThreadCount(4);
     return ParallelTuning{1, pieceSize, 0};
+}
+
+void useAnsiCodeSet(const char *codeSet)
+{
+    static QByteArray current;
+    if (current != codeSet) {
+        TextEncoding::setAnsiCodeSetForTests(codeSet);
+        current = codeSet;
+    }
 }

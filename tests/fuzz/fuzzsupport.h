@@ -47,6 +47,10 @@ void fuzzCheckEqual(const T &actual, const T &expected, const char *file, int li
 void writeFileBytes(const QString &path, const QByteArray &bytes);
 [[nodiscard]] QByteArray readFileBytes(const QString &path);
 
+// Sets the ANSI code set by a name Qt knows, unless it is already the one in use: building a code
+// set's tables costs a fraction of a millisecond, too much for every input.
+void useAnsiCodeSet(const char *codeSet);
+
 // The calling thread alone, whatever the size.
 inline constexpr ParallelTuning kSerialTuning{std::size_t(-1), 1, 1};
 // Parallel from the smallest input on, in pieces of about `pieceSize` units. Also gives the

@@ -39,22 +39,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("kept");
-        QTest::addRow("contact line") << QStringList{q("Contact (a@b), QService AQ p@q;x@y")}
-                                      << QStringList{"(a@b)", "p@q;x@y"};
-        QTest::addRow("duplicates kept") << QStringList{"a@b", "a@b, a@b"} << QStringList{"a@b", "a@b", "a@b"};
-        QTest::addRow("order kept") << QStringList{"x", "y@z, w@v", "u@t"} << QStringList{"y@z", "w@v", "u@t"};
+        QTest::addRow("contact line")
+            << QStringList{q("Contact (a@b), QService AQ p@q;x@y")} << QStringList{"(a@b)", "p@q;x@y"};
+        QTest::addRow("duplicates kept")
+            << QStringList{"a@b", "a@b, a@b"} << QStringList{"a@b", "a@b", "a@b"};
+        QTest::addRow("order kept") << QStringList{"x", "y@z, w@v", "u@t"}
+                                    << QStringList{"y@z", "w@v", "u@t"};
         QTest::addRow("empty list") << QStringList{} << QStringList{};
         QTest::addRow("no at sign") << QStringList{"a b", "", "  "} << QStringList{};
-        QTest::addRow("full-width at sign") << QStringList{QString("a") + QChar(0xFF20) + "b"} << QStringList{};
+        QTest::addRow("full-width at sign")
+            << QStringList{QString("a") + QChar(0xFF20) + "b"} << QStringList{};
         QTest::addRow("quoted with comma") << QStringList{q("Qa@b, c@dQ")} << QStringList{"a@b, c@d"};
         QTest::addRow("doubled quotes") << QStringList{q("QaQQb@cQ x")} << QStringList{q("aQb@c")};
         QTest::addRow("empty tokens dropped") << QStringList{",a@b,,c@d,"} << QStringList{"a@b", "c@d"};
         QTest::addRow("unterminated quote") << QStringList{q("x Qa@b c")} << QStringList{"a@b c"};
-        QTest::addRow("mark after comma") << QStringList{QString("x@y,") + QChar(0x0301) + "z@w"}
-                                          << QStringList{"x@y", "z@w"};
+        QTest::addRow("mark after comma")
+            << QStringList{QString("x@y,") + QChar(0x0301) + "z@w"} << QStringList{"x@y", "z@w"};
         QTest::addRow("angle brackets") << QStringList{"From: Jean Dupont <jean.dupont@exemple.fr>"}
                                         << QStringList{"<jean.dupont@exemple.fr>"};
-        QTest::addRow("first run of a quoted blank") << QStringList{q("Qa b@cQ, d@e")} << QStringList{"a b@c", "d@e"};
+        QTest::addRow("first run of a quoted blank")
+            << QStringList{q("Qa b@cQ, d@e")} << QStringList{"a b@c", "d@e"};
         QTest::addRow("second run of it") << QStringList{"a b@c", "d@e"} << QStringList{"b@c", "d@e"};
     }
     void kept()
@@ -99,8 +103,19 @@ private Q_SLOTS:
         QThreadPool *pool = QThreadPool::globalInstance();
         const int previousThreads = pool->maxThreadCount();
         pool->setMaxThreadCount(threads);
-        static const QString parts[] = {"a@b", "x", " ", ",", "\t", q("Q"), q("QQ"), "@", QString(QChar(0x0301)),
-                                        QString(QChar(0xDC00)), "Jean <j@x.fr>", q("Qm, n@oQ"), ";"};
+        static const QString parts[] = {"a@b",
+                                        "x",
+                                        " ",
+                                        ",",
+                                        "\t",
+                                        q("Q"),
+                                        q("QQ"),
+                                        "@",
+                                        QString(QChar(0x0301)),
+                                        QString(QChar(0xDC00)),
+                                        "Jean <j@x.fr>",
+                                        q("Qm, n@oQ"),
+                                        ";"};
         std::mt19937 random(42);
         QStringList entries;
         for (int i = 0; i < 20000; ++i) {

@@ -31,7 +31,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QUrl>>("urls");
         QTest::addColumn<QStringList>("paths");
-        QTest::addRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/x.txt"))} << QStringList();
+        QTest::addRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/x.txt"))}
+                                     << QStringList();
         QTest::addRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
                                                   QUrl::fromLocalFile(QStringLiteral("/tmp/b"))}
                                    << QStringList({"/tmp/a.txt", "/tmp/b"});

@@ -1,4 +1,5 @@
 #include "entrylist.h"
+#include "exception.h"
 
 #include <QTest>
 
@@ -38,6 +39,36 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 2);
         QCOMPARE(second.at(0), u"own");
         QCOMPARE(second.at(1), u"line2");
+    }
+
+    void concatenateKeepsOrderAndSharesBuffers()
+    {
+        auto buffer = std::make_shared<TextBuffer>(8);
+        const char16_t text[] = u"abcdefgh";
+        std::copy(text, text + 8, buffer->data());
+        buffer->setSize(8);
+        std::vector<EntryList> parts(3);
+        parts[0].appendSpan(parts[0].addBuffer(buffer), 0, 2);
+        parts[1].append(u"own");
+        parts[2].adoptBuffersOf(parts[0]);
+        parts[2].appendPartOf(parts[0], 0, 1, 1);
+        parts[2].appendSpan(parts[2].addBuffer(buffer), 6, 2);
+        const EntryList joined = EntryList::concatenate(std::move(parts));
+        QCOMPARE(joined.size(), 4);
+        QCOMPARE(joined.at(0), u"ab");
+        QCOMPARE(joined.at(1), u"own");
+        QCOMPARE(joined.at(2), u"b");
+        QCOMPARE(joined.at(3), u"gh");
+        QCOMPARE(joined.at(3).utf16(), buffer->data() + 6);
+    }
+
+    void capacityChecks()
+    {
+        EntryList::checkCount(3, 3);
+        QVERIFY_THROWS_EXCEPTION(EListCapacityError, EntryList::checkCount(4, 3));
+        EntryList::checkLength(EntryList::kMaxLength);
+        QVERIFY_THROWS_EXCEPTION(EListCapacityError, EntryList::checkLength(EntryList::kMaxLength + 1));
+        QCOMPARE(EntryList::kMaxEntries, qsizetype(INT_MAX) - 1);
     }
 
     void permuteReordersEntries()

@@ -20,7 +20,8 @@ private Q_SLOTS:
         QTest::addRow("Ctrl") << QKeySequence(Qt::CTRL | Qt::Key_T) << "Ctrl+T";
         QTest::addRow("Shift first") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "Maj+Ctrl+C";
         QTest::addRow("Alt last") << QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_C) << "Ctrl+Alt+C";
-        QTest::addRow("all three") << QKeySequence(Qt::ALT | Qt::SHIFT | Qt::CTRL | Qt::Key_X) << "Maj+Ctrl+Alt+X";
+        QTest::addRow("all three") << QKeySequence(Qt::ALT | Qt::SHIFT | Qt::CTRL | Qt::Key_X)
+                                   << "Maj+Ctrl+Alt+X";
         QTest::addRow("Shift alone") << QKeySequence(Qt::SHIFT | Qt::Key_F5) << "Maj+F5";
         QTest::addRow("empty") << QKeySequence() << "";
     }

@@ -51,8 +51,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::addRow("no such style") << "" << "Metropolis UI";
-        QTest::addRow("no styles at all") << "empty" << "Metropolis UI Blue";
+        QTest::addRow("no such style") << ""
+                                       << "Metropolis UI";
+        QTest::addRow("no styles at all") << "empty"
+                                          << "Metropolis UI Blue";
     }
     void missingStyleShowsTheErrorOnceAndKeepsTheLook()
     {

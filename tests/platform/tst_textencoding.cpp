@@ -15,14 +15,15 @@ private Q_SLOTS:
         for (const char *name : {"windows-1252", "UTF-8"}) {
             const QByteArray codeSet(name);
             const bool ansiUtf8 = codeSet == "UTF-8";
-            QTest::addRow("ANSI, %s", name) << codeSet << int(TextEncoding::Kind::Ansi)
-                                            << (ansiUtf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) << ansiUtf8;
-            QTest::addRow("UTF-8, %s", name) << codeSet << int(TextEncoding::Kind::Utf8) << QByteArray("\xEF\xBB\xBF")
-                                             << true;
-            QTest::addRow("UTF-16LE, %s", name) << codeSet << int(TextEncoding::Kind::Utf16LE)
-                                                << QByteArray("\xFF\xFE") << false;
-            QTest::addRow("UTF-16BE, %s", name) << codeSet << int(TextEncoding::Kind::Utf16BE)
-                                                << QByteArray("\xFE\xFF") << false;
+            QTest::addRow("ANSI, %s", name)
+                << codeSet << int(TextEncoding::Kind::Ansi)
+                << (ansiUtf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) << ansiUtf8;
+            QTest::addRow("UTF-8, %s", name)
+                << codeSet << int(TextEncoding::Kind::Utf8) << QByteArray("\xEF\xBB\xBF") << true;
+            QTest::addRow("UTF-16LE, %s", name)
+                << codeSet << int(TextEncoding::Kind::Utf16LE) << QByteArray("\xFF\xFE") << false;
+            QTest::addRow("UTF-16BE, %s", name)
+                << codeSet << int(TextEncoding::Kind::Utf16BE) << QByteArray("\xFE\xFF") << false;
         }
     }
     void byteOrderMarks()
@@ -49,7 +50,8 @@ private Q_SLOTS:
         QTest::addRow("utf8 spelling") << QByteArray("utf8") << QByteArray("UTF-8") << false;
         QTest::addRow("Windows-1252") << QByteArray("windows-1252") << QByteArray("windows-1252") << true;
         QTest::addRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("ISO-8859-15") << true;
-        QTest::addRow("Shift_JIS is multi-byte") << QByteArray("Shift_JIS") << QByteArray("Shift_JIS") << false;
+        QTest::addRow("Shift_JIS is multi-byte")
+            << QByteArray("Shift_JIS") << QByteArray("Shift_JIS") << false;
         QTest::addRow("plain ASCII") << QByteArray("ANSI_X3.4-1968") << QByteArray("windows-1252") << true;
         QTest::addRow("unknown") << QByteArray("bogus") << QByteArray("windows-1252") << true;
     }

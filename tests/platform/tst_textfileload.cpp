@@ -3,12 +3,12 @@
 #include "textfile.h"
 #include "textfixtures.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-#include <cerrno>
 #include <random>
 
 namespace {
@@ -48,11 +48,26 @@ QByteArray utf16(QStringView text, bool bigEndian)
 // sequences, invalid bytes, surrogates.
 QByteArray randomBytes(std::mt19937 &random, TextEncoding::Kind kind, int fragments)
 {
-    static const QByteArray eightBit[] = {"a", "xyz@b.fr", " ", "\r", "\n", "\r\n", "\n\r", QByteArray(1, '\0'),
-                                          "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xFF",
-                                          "\xC3", "\xED\xA0\x80", "\xF4\x90", "\x80\x80", "\xE9t\xE9"};
-    static const char16_t wide[] = {u'a', u'@', u'\r', u'\n', 0, 0xD800, 0xDC00, 0xD83D, 0xDE00, 0x00E9, 0x0301,
-                                    0xFEFF, 0x0A00, 0x0D0A};
+    static const QByteArray eightBit[] = {"a",
+                                          "xyz@b.fr",
+                                          " ",
+                                          "\r",
+                                          "\n",
+                                          "\r\n",
+                                          "\n\r",
+                                          QByteArray(1, '\0'),
+                                          "\xC3\xA9",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xE2\x82",
+                                          "\xFF",
+                                          "\xC3",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90",
+                                          "\x80\x80",
+                                          "\xE9t\xE9"};
+    static const char16_t wide[] = {u'a',   u'@',   u'\r',  u'\n',  0,      0xD800, 0xDC00,
+                                    0xD83D, 0xDE00, 0x00E9, 0x0301, 0xFEFF, 0x0A00, 0x0D0A};
     QByteArray bytes;
     std::uniform_int_distribution<int> pick8(0, int(std::size(eightBit)) - 1);
     std::uniform_int_distribution<int> pick16(0, int(std::size(wide)) - 1);
@@ -108,8 +123,8 @@ private Q_SLOTS:
         QTest::addRow("nothing trimmed") << QByteArray(" a\t \r\n\t") << QStringList{" a\t ", "\t"};
         QTest::addRow("empty") << QByteArray() << QStringList{};
         // A NUL ends its line and the text goes on after it.
-        QTest::addRow("NUL in third line") << QByteArray("a\r\nb\r\nc\0d\r\ne", 12)
-                                           << QStringList{"a", "b", "c", "d", "e"};
+        QTest::addRow("NUL in third line")
+            << QByteArray("a\r\nb\r\nc\0d\r\ne", 12) << QStringList{"a", "b", "c", "d", "e"};
         QTest::addRow("NUL last") << QByteArray("a\0", 2) << QStringList{"a"};
         QTest::addRow("NUL alone") << QByteArray(1, '\0') << QStringList{""};
         QTest::addRow("NUL NUL") << QByteArray("a\0\0b", 4) << QStringList{"a", "", "b"};
@@ -136,55 +151,74 @@ private Q_SLOTS:
         const QString ete = QStringLiteral("été");
         const QChar fffd(0xFFFD);
 
-        QTest::addRow("UTF-8 with mark") << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\nx")
-                                         << QStringList{ete, "x"} << utf8;
+        QTest::addRow("UTF-8 with mark")
+            << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\nx")
+            << QStringList{ete, "x"} << utf8;
         QTest::addRow("UTF-8 without mark, ANSI 1252")
-            << QByteArray("windows-1252") << QByteArray("\xC3\xA9t\xC3\xA9") << QStringList{QStringLiteral("Ã©tÃ©")}
-            << ansi;
+            << QByteArray("windows-1252") << QByteArray("\xC3\xA9t\xC3\xA9")
+            << QStringList{QStringLiteral("Ã©tÃ©")} << ansi;
         QTest::addRow("UTF-8 without mark, ANSI UTF-8")
             << QByteArray("UTF-8") << QByteArray("\xC3\xA9t\xC3\xA9") << QStringList{ete} << ansi;
-        QTest::addRow("second mark is text") << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a")
+        QTest::addRow("second mark is text") << QByteArray("windows-1252")
+                                             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                           "a")
                                              << QStringList{QString(QChar(0xFEFF)) + "a"} << utf8;
         QTest::addRow("Windows-1252 high bytes")
             << QByteArray("windows-1252") << QByteArray("\x80\x81\x9F\xE9\xFF")
             << QStringList{QString::fromUtf8("€\xC2\x81Ÿéÿ")} << ansi;
         QTest::addRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("\xA4\xE9")
                                      << QStringList{QString::fromUtf8("€é")} << ansi;
-        QTest::addRow("UTF-16LE") << QByteArray("windows-1252") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10)
+        QTest::addRow("UTF-16LE") << QByteArray("windows-1252")
+                                  << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0\xE9\0",
+                                                10)
                                   << QStringList{"a", QStringLiteral("é")} << le;
         QTest::addRow("UTF-16BE") << QByteArray("windows-1252") << QByteArray("\xFE\xFF\0a\0\r\0\n\0\xE9", 10)
                                   << QStringList{"a", QStringLiteral("é")} << be;
-        QTest::addRow("UTF-16LE odd last byte dropped") << QByteArray("windows-1252") << QByteArray("\xFF\xFE" "a\0b", 5)
+        QTest::addRow("UTF-16LE odd last byte dropped") << QByteArray("windows-1252")
+                                                        << QByteArray("\xFF\xFE"
+                                                                      "a\0b",
+                                                                      5)
                                                         << QStringList{"a"} << le;
         QTest::addRow("UTF-16LE surrogates as they stand")
             << QByteArray("windows-1252") << QByteArray("\xFF\xFE\x00\xD8z\0\x3D\xD8\x00\xDE\x00\xDC", 12)
-            << QStringList{QString(QChar(0xD800)) + "z" + QChar(0xD83D) + QChar(0xDE00) + QChar(0xDC00)} << le;
+            << QStringList{QString(QChar(0xD800)) + "z" + QChar(0xD83D) + QChar(0xDE00) + QChar(0xDC00)}
+            << le;
         QTest::addRow("UTF-16LE without mark read as ANSI")
             << QByteArray("windows-1252") << QByteArray("a\0b\0", 4) << QStringList{"a", "b"} << ansi;
-        QTest::addRow("mark FF FE before FE FF") << QByteArray("windows-1252") << QByteArray("\xFF\xFE\xFE\xFF", 4)
-                                                 << QStringList{QString(QChar(0xFFFE))} << le;
-        QTest::addRow("UTF-8 mark only") << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF") << QStringList{}
-                                         << utf8;
-        QTest::addRow("UTF-16LE mark only") << QByteArray("windows-1252") << QByteArray("\xFF\xFE") << QStringList{}
-                                            << le;
-        QTest::addRow("UTF-16BE mark only") << QByteArray("windows-1252") << QByteArray("\xFE\xFF") << QStringList{}
-                                            << be;
+        QTest::addRow("mark FF FE before FE FF")
+            << QByteArray("windows-1252") << QByteArray("\xFF\xFE\xFE\xFF", 4)
+            << QStringList{QString(QChar(0xFFFE))} << le;
+        QTest::addRow("UTF-8 mark only")
+            << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF") << QStringList{} << utf8;
+        QTest::addRow("UTF-16LE mark only")
+            << QByteArray("windows-1252") << QByteArray("\xFF\xFE") << QStringList{} << le;
+        QTest::addRow("UTF-16BE mark only")
+            << QByteArray("windows-1252") << QByteArray("\xFE\xFF") << QStringList{} << be;
         QTest::addRow("part of a mark") << QByteArray("windows-1252") << QByteArray("\xEF\xBB")
                                         << QStringList{QStringLiteral("ï»")} << ansi;
         QTest::addRow("empty, ANSI UTF-8") << QByteArray("UTF-8") << QByteArray() << QStringList{} << ansi;
         // An invalid sequence no longer empties the text: each maximal invalid part becomes U+FFFD.
-        QTest::addRow("UTF-8 mark, invalid byte")
-            << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF" "a\xFF" "b\r\nc")
-            << QStringList{QString("a") + fffd + "b", "c"} << utf8;
+        QTest::addRow("UTF-8 mark, invalid byte") << QByteArray("windows-1252")
+                                                  << QByteArray("\xEF\xBB\xBF"
+                                                                "a\xFF"
+                                                                "b\r\nc")
+                                                  << QStringList{QString("a") + fffd + "b", "c"} << utf8;
         QTest::addRow("UTF-8 mark, maximal parts")
             << QByteArray("windows-1252")
-            << QByteArray("\xEF\xBB\xBF" "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\xF1\x80\x80\xE1\x80\xC2"
+                          "b\x80"
+                          "c\x80\xBF"
+                          "d")
             << QStringList{QString("a") + fffd + fffd + fffd + "b" + fffd + "c" + fffd + fffd + "d"} << utf8;
         QTest::addRow("UTF-8 mark, overlong, surrogate, too high")
             << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xC0\x80|\xED\xA0\x80|\xF4\x90\x80\x80")
             << QStringList{QString(2, fffd) + "|" + QString(3, fffd) + "|" + QString(4, fffd)} << utf8;
         QTest::addRow("UTF-8 mark, cut sequence before line end")
-            << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF" "a\xE2\x82\r\n\xF0\x9F\x98\x80\xE2\x82")
+            << QByteArray("windows-1252")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\xE2\x82\r\n\xF0\x9F\x98\x80\xE2\x82")
             << QStringList{QString("a") + fffd, QString(QChar(0xD83D)) + QChar(0xDE00) + fffd} << utf8;
         QTest::addRow("ANSI UTF-8, invalid byte")
             << QByteArray("UTF-8") << QByteArray("a\xE9z") << QStringList{QString("a") + fffd + "z"} << ansi;
@@ -266,7 +300,9 @@ private Q_SLOTS:
         }
         QDir::setCurrent(previous);
         const QString reason = systemErrorText(errorNumber);
-        QCOMPARE(message, QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3").arg(m_dir.path(), name, reason));
+        QCOMPARE(
+            message,
+            QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3").arg(m_dir.path(), name, reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!reason.endsWith(u'.') && !reason.endsWith(u' ') && !reason.endsWith(u'\n'));
     }
@@ -278,14 +314,16 @@ private Q_SLOTS:
         QVERIFY(proc.open(QIODevice::ReadOnly));
         const QByteArray bytes = proc.readAll();
         QVERIFY(!bytes.isEmpty());
-        QCOMPARE(toStringList(TextFile::load("/proc/version").lines), linesByRule(QString::fromLatin1(bytes)));
+        QCOMPARE(toStringList(TextFile::load("/proc/version").lines),
+                 linesByRule(QString::fromLatin1(bytes)));
     }
 
     void tooManyLines()
     {
         const QString path = fileWith("a\nb\nc\n");
         QCOMPARE(TextFile::load(path, TextFile::defaultTuning(), 3).lines.size(), 3);
-        QVERIFY_THROWS_EXCEPTION(EListCapacityError, (void)TextFile::load(path, TextFile::defaultTuning(), 2));
+        QVERIFY_THROWS_EXCEPTION(EListCapacityError,
+                                 (void)TextFile::load(path, TextFile::defaultTuning(), 2));
         try {
             (void)TextFile::load(path, TextFile::defaultTuning(), 2);
         } catch (const EListCapacityError &error) {
@@ -304,11 +342,16 @@ private Q_SLOTS:
         const auto le = int(TextEncoding::Kind::Utf16LE), be = int(TextEncoding::Kind::Utf16BE);
         const int all = QThreadPool::globalInstance()->maxThreadCount();
         for (int threads : {all, 2}) {
-            QTest::addRow("Windows-1252, %d threads", threads) << QByteArray("windows-1252") << QByteArray() << ansi << threads;
-            QTest::addRow("ANSI UTF-8, %d threads", threads) << QByteArray("UTF-8") << QByteArray() << ansi << threads;
-            QTest::addRow("UTF-8, %d threads", threads) << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF") << utf8 << threads;
-            QTest::addRow("UTF-16LE, %d threads", threads) << QByteArray("windows-1252") << QByteArray("\xFF\xFE") << le << threads;
-            QTest::addRow("UTF-16BE, %d threads", threads) << QByteArray("windows-1252") << QByteArray("\xFE\xFF") << be << threads;
+            QTest::addRow("Windows-1252, %d threads", threads)
+                << QByteArray("windows-1252") << QByteArray() << ansi << threads;
+            QTest::addRow("ANSI UTF-8, %d threads", threads)
+                << QByteArray("UTF-8") << QByteArray() << ansi << threads;
+            QTest::addRow("UTF-8, %d threads", threads)
+                << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF") << utf8 << threads;
+            QTest::addRow("UTF-16LE, %d threads", threads)
+                << QByteArray("windows-1252") << QByteArray("\xFF\xFE") << le << threads;
+            QTest::addRow("UTF-16BE, %d threads", threads)
+                << QByteArray("windows-1252") << QByteArray("\xFE\xFF") << be << threads;
         }
     }
     void parallelPiecesMatchOnePass()
@@ -323,7 +366,8 @@ private Q_SLOTS:
         pool->setMaxThreadCount(threads);
         std::mt19937 random(20240611u + unsigned(kind));
         for (int round = 0; round < 6; ++round) {
-            const QByteArray bytes = mark + randomBytes(random, TextEncoding::Kind(kind), 20000 + round * 7001);
+            const QByteArray bytes =
+                mark + randomBytes(random, TextEncoding::Kind(kind), 20000 + round * 7001);
             const QString path = fileWith(bytes);
             const QStringList onePass = toStringList(TextFile::load(path, kSerial).lines);
             QVERIFY(onePass.size() > 1000);
@@ -347,7 +391,8 @@ private Q_SLOTS:
         const QString withEmoji = text + QString::fromUtf8("\xF0\x9F\x98\x80");
         const QString utf8Path = fileWith("\xEF\xBB\xBF" + withEmoji.toUtf8());
         QCOMPARE(toStringList(TextFile::load(utf8Path).lines), linesByRule(withEmoji));
-        QCOMPARE(toStringList(TextFile::load(utf8Path, ParallelTuning{0, 1, 64}).lines), linesByRule(withEmoji));
+        QCOMPARE(toStringList(TextFile::load(utf8Path, ParallelTuning{0, 1, 64}).lines),
+                 linesByRule(withEmoji));
         TextEncoding::setAnsiCodeSetForTests("windows-1252");
         const QString ansiPath = fileWith(QStringEncoder("windows-1252").encode(text));
         QCOMPARE(toStringList(TextFile::load(ansiPath, ParallelTuning{0, 1, 64}).lines), linesByRule(text));

@@ -3,14 +3,14 @@
 #include "textfile.h"
 #include "textfixtures.h"
 
+#include <csignal>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,8 +72,9 @@ private Q_SLOTS:
 
         QTest::addRow("ANSI 1252") << QByteArray("windows-1252") << QStringList{"a", "b"} << ansi
                                    << QByteArray("a\r\nb\r\n");
-        QTest::addRow("ANSI 1252 accents") << QByteArray("windows-1252") << QStringList{ete, QString::fromUtf8("€")}
-                                           << ansi << QByteArray("\xE9t\xE9\r\n\x80\r\n");
+        QTest::addRow("ANSI 1252 accents")
+            << QByteArray("windows-1252") << QStringList{ete, QString::fromUtf8("€")} << ansi
+            << QByteArray("\xE9t\xE9\r\n\x80\r\n");
         QTest::addRow("ANSI UTF-8 has its mark") << QByteArray("UTF-8") << QStringList{ete} << ansi
                                                  << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n");
         QTest::addRow("UTF-8") << QByteArray("windows-1252") << QStringList{ete, ""} << utf8
@@ -82,13 +83,17 @@ private Q_SLOTS:
             << QByteArray("windows-1252") << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80"), lone} << utf8
             << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80\r\na\xEF\xBF\xBD\r\n");
         QTest::addRow("UTF-16LE") << QByteArray("windows-1252") << QStringList{"a", lone} << le
-                                  << QByteArray("\xFF\xFE" "a\0\r\0\n\0a\0\x00\xD8\r\0\n\0", 16);
+                                  << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0a\0\x00\xD8\r\0\n\0",
+                                                16);
         QTest::addRow("UTF-16BE") << QByteArray("windows-1252") << QStringList{"a"} << be
                                   << QByteArray("\xFE\xFF\0a\0\r\0\n", 8);
-        QTest::addRow("empty ANSI list") << QByteArray("windows-1252") << QStringList{} << ansi << QByteArray();
-        QTest::addRow("empty UTF-8 list") << QByteArray("windows-1252") << QStringList{} << utf8
-                                          << QByteArray("\xEF\xBB\xBF");
-        QTest::addRow("empty entry") << QByteArray("windows-1252") << QStringList{""} << ansi << QByteArray("\r\n");
+        QTest::addRow("empty ANSI list")
+            << QByteArray("windows-1252") << QStringList{} << ansi << QByteArray();
+        QTest::addRow("empty UTF-8 list")
+            << QByteArray("windows-1252") << QStringList{} << utf8 << QByteArray("\xEF\xBB\xBF");
+        QTest::addRow("empty entry") << QByteArray("windows-1252") << QStringList{""} << ansi
+                                     << QByteArray("\r\n");
     }
     void savedBytes()
     {
@@ -139,7 +144,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addRow("UTF-8 mark only") << QByteArray("\xEF\xBB\xBF");
         QTest::addRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xC3\xA9\r\nb\r\n");
-        QTest::addRow("UTF-16LE") << QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8);
+        QTest::addRow("UTF-16LE") << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0",
+                                                8);
         QTest::addRow("UTF-16BE") << QByteArray("\xFE\xFF\0a\0\r\0\n", 8);
         QTest::addRow("Windows-1252") << QByteArray("\xE9\r\n\x80\r\n");
     }
@@ -167,7 +174,8 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).mkpath("folder"));
         writeBytes(m_dir.filePath("plain.txt"), "x");
         const QString message = saveError(m_dir.filePath(name), toEntryList({"a"}), TextEncoding::ansi());
-        const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ").arg(m_dir.filePath(name));
+        const QString prefix =
+            QStringLiteral("Impossible de créer le fichier \"%1\". ").arg(m_dir.filePath(name));
         QVERIFY2(message.startsWith(prefix), qPrintable(message));
         QVERIFY(message.size() > prefix.size());
         QVERIFY(!message.endsWith(u'.'));
@@ -194,8 +202,10 @@ private Q_SLOTS:
                                          .arg(readOnlyFile, systemErrorText(EACCES));
             if (fileMessage != expected)
                 return 1;
-            const QString folderMessage = saveError(lockedFolder + "/x.txt", toEntryList({"new"}), TextEncoding::ansi());
-            if (!folderMessage.startsWith(QStringLiteral("Impossible de créer le fichier \"%1/x.txt\". ").arg(lockedFolder)))
+            const QString folderMessage =
+                saveError(lockedFolder + "/x.txt", toEntryList({"new"}), TextEncoding::ansi());
+            if (!folderMessage.startsWith(
+                    QStringLiteral("Impossible de créer le fichier \"%1/x.txt\". ").arg(lockedFolder)))
                 return 2;
             return 0;
         });

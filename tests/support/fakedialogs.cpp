@@ -26,7 +26,8 @@ void FakeDialogs::showStyleError(const QString &text)
 }
 
 std::optional<QString> FakeDialogs::askSaveFileName(QWidget *parent, const QString &title,
-                                                    const QString &proposedName, const QString &defaultExtension)
+                                                    const QString &proposedName,
+                                                    const QString &defaultExtension)
 {
     m_calls.append({Kind::SaveFileName, parent, title, {}, proposedName, defaultExtension});
     return m_saveFileName;

@@ -10,7 +10,13 @@
 class FakeDialogs : public Dialogs
 {
 public:
-    enum class Kind { Error, Message, StyleError, SaveFileName };
+    enum class Kind
+    {
+        Error,
+        Message,
+        StyleError,
+        SaveFileName
+    };
 
     struct Call
     {

@@ -2,11 +2,11 @@
 // shown and active on the offscreen platform.
 #pragma once
 
-#include "Unit1.h"
 #include "fakedialogs.h"
+#include "Unit1.h"
 
-#include <QStringList>
 #include <memory>
+#include <QStringList>
 
 class FormFixture
 {
@@ -20,8 +20,7 @@ public:
     [[nodiscard]] bool showActive();
 
     // The form's component of that name and type, or null.
-    template <typename T>
-    [[nodiscard]] T *component(const char *name)
+    template <typename T> [[nodiscard]] T *component(const char *name)
     {
         return m_form->findChild<T *>(QLatin1String(name));
     }
