@@ -129,9 +129,11 @@ int main(int argc, char *argv[])
     const auto best = std::min_element(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
         return a.loadAndExtract() < b.loadAndExtract();
     });
+    // The first run pays for fresh memory (page faults); later runs reuse what the system freed.
     std::printf(
-        "RESULT load_extract_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f peak_mib=%.0f\n",
-        best->loadAndExtract(), best->load, best->extract, best->fillLines + best->fillAddresses, best->save,
-        peakMiB());
+        "RESULT load_extract_s=%.3f first_run_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f "
+        "peak_mib=%.0f\n",
+        best->loadAndExtract(), runs.front().loadAndExtract(), best->load, best->extract,
+        best->fillLines + best->fillAddresses, best->save, peakMiB());
     return 0;
 }

@@ -44,6 +44,7 @@ out=$("$bench" "$corpus" --repeat 3 --ansi "$ansi")
 echo "$out"
 result=$(echo "$out" | grep '^RESULT')
 ours=$(echo "$result" | sed -E 's/.*load_extract_s=([0-9.]+).*/\1/')
+first=$(echo "$result" | sed -E 's/.*first_run_s=([0-9.]+).*/\1/')
 save=$(echo "$result" | sed -E 's/.*save_s=([0-9.]+).*/\1/')
 peak=$(echo "$result" | sed -E 's/.*peak_mib=([0-9.]+).*/\1/')
 size_mib=$(calc "$size / 1048576")
@@ -54,5 +55,6 @@ printf 'rg -o           %s s   (%s matches)\n' "$rg_s" "$rg_n"
 printf 'grep -oE        %s s   (%s matches)\n' "$grep_s" "$grep_n"
 printf 'load+extract    %s s   ratio to rg %.2f (target <= 0.50), to grep %.2f\n' "$ours" \
   "$(calc "$ours / $rg_s")" "$(calc "$ours / $grep_s")"
+printf 'first run       %s s   ratio to rg %.2f (fresh memory: page faults)\n' "$first" "$(calc "$first / $rg_s")"
 printf 'save addresses  %s s   (target < 0.3 s)\n' "$save"
 printf 'peak memory     %s MiB  = %.2f x file size (target <= 3)\n' "$peak" "$(calc "$peak / $size_mib")"

@@ -1,5 +1,6 @@
 #include "textencoding.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <langinfo.h>
@@ -28,17 +29,17 @@ bool namesPlainAscii(const QByteArray &name)
 // units: that rules out multi-byte and stateful code sets.
 std::optional<TextEncoding::ByteTable> singleByteTable(const QByteArray &name)
 {
+    // A stateless decoder forgets everything between calls: each byte is decoded alone.
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
     TextEncoding::ByteTable table{};
     QByteArray all(256, '\0');
     for (int b = 0; b < 256; ++b) {
         all[b] = char(b);
-        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-        const QString unit = decoder.decode(QByteArray(1, char(b)));
+        const QString unit = decoder.decode(QByteArrayView(all.constData() + b, 1));
         if (unit.size() != 1 || unit[0].isSurrogate())
             return std::nullopt;
         table[std::size_t(b)] = unit[0].unicode();
     }
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
     const QString together = decoder.decode(all);
     if (together.size() != 256 || !std::equal(table.begin(), table.end(), together.utf16()))
         return std::nullopt;
@@ -55,9 +56,9 @@ std::optional<TextEncoding::ByteTable> singleByteTable(const QByteArray &name)
 
 std::vector<std::int16_t> encodedBytes(const QByteArray &name, const TextEncoding::ByteTable &table)
 {
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
     std::vector<std::int16_t> byteOf(0x10000, -1);
     for (char16_t unit : table) {
-        QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
         const QByteArray bytes = encoder.encode(QStringView(&unit, 1));
         if (bytes.size() == 1)
             byteOf[unit] = std::int16_t(std::uint8_t(bytes[0]));

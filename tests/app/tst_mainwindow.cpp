@@ -18,11 +18,6 @@
 
 namespace {
 
-QList<QLabel *> statusPanels(QStatusBar *bar)
-{
-    return bar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 // Whether the picture holds a pixel much darker than the background, as text is.
 bool hasDarkPixel(const QImage &image)
 {
@@ -112,8 +107,7 @@ private Q_SLOTS:
         QCOMPARE(geometryOf("JvCheckListBox1"), QRect(121, 25, 479, 350));
         QCOMPARE(geometryOf("StatusBar1"), QRect(0, 375, 600, 19));
 
-        auto *bar = m_fixture->component<QStatusBar>("StatusBar1");
-        const QList<QLabel *> panels = statusPanels(bar);
+        const QList<QLabel *> panels = m_fixture->statusPanels();
         QCOMPARE(panels.size(), 4);
         QCOMPARE(panels[0]->width(), 100);
         QCOMPARE(panels[1]->width(), 20);
@@ -157,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(icon.size(), QSize(128, 128));
         QVERIFY(icon.hasAlphaChannel());
 
-        for (QLabel *panel : statusPanels(m_fixture->component<QStatusBar>("StatusBar1")))
+        for (QLabel *panel : m_fixture->statusPanels())
             QVERIFY(panel->text().isEmpty());
         QVERIFY(m_fixture->component<QStatusBar>("StatusBar1")->isSizeGripEnabled());
     }

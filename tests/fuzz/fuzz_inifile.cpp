@@ -5,7 +5,8 @@
 // content, a section and a key name, and the value. The flags choose whether the file exists,
 // whether the names are fuzzed or the program's own, whether the value's bytes are UTF-8 (invalid
 // parts read as U+FFFD) or UTF-16 code units (unpaired surrogates included), and add to the value
-// the marker of the stored form, blanks around it, and line breaks with "[x]" and "a=b".
+// the marker of the stored form, blanks around it, line breaks with "[x]" and "a=b", a leading
+// U+FEFF, or repeat it past the length a read gives.
 //
 // Properties:
 // - a read from any file gives a value of at most 2047 code units and raises nothing;
@@ -36,6 +37,8 @@ enum Flag : std::uint8_t {
     MarkerFirst = 8,
     BlanksAround = 16,
     LineBreaks = 32,
+    MarkFirst = 64,
+    LongValue = 128,
 };
 
 struct RawKey
@@ -158,8 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         value.insert(value.size() / 2, QStringLiteral("\r\n[x]\na=b\r"));
     if (flags & BlanksAround)
         value = u' ' + value + u' ';
+    if (flags & LongValue)
+        value = value.repeated(1 + int(IniFile::kMaxReadLength / (value.size() + 1)));
     if (flags & MarkerFirst)
         value.prepend(QStringLiteral("%PV:"));
+    if (flags & MarkFirst)
+        value.prepend(QChar(0xFEFF));
     checkStoredForm(value);
     checkStoredForm(section);
 

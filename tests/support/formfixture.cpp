@@ -2,6 +2,8 @@
 
 #include "components.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 
 FormFixture::FormFixture() : m_form(std::make_unique<TForm1>()) {}
@@ -13,6 +15,11 @@ bool FormFixture::showActive()
     m_form->show();
     m_form->activateWindow();
     return QTest::qWaitForWindowActive(m_form.get());
+}
+
+QList<QLabel *> FormFixture::statusPanels()
+{
+    return component<QStatusBar>("StatusBar1")->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QStringList FormFixture::componentNames(const QObject *form)

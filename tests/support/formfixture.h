@@ -1,12 +1,15 @@
 // What the window's tests share: the fake dialogs installed and a main window built under them,
-// shown and active on the offscreen platform.
+// which showActive() shows and activates on the offscreen platform.
 #pragma once
 
 #include "fakedialogs.h"
 #include "Unit1.h"
 
 #include <memory>
+#include <QList>
 #include <QStringList>
+
+class QLabel;
 
 class FormFixture
 {
@@ -24,6 +27,9 @@ public:
     {
         return m_form->findChild<T *>(QLatin1String(name));
     }
+
+    // The four panels of StatusBar1, from left to right.
+    [[nodiscard]] QList<QLabel *> statusPanels();
 
     // The names of the components the form owns, in order; Qt's unnamed and "qt_" internals left out.
     [[nodiscard]] static QStringList componentNames(const QObject *form);
