@@ -30,7 +30,8 @@
 
 namespace {
 
-enum Flag : std::uint8_t {
+enum Flag : std::uint8_t
+{
     NoFile = 1,
     FuzzedNames = 2,
     Utf16Value = 4,
@@ -139,7 +140,8 @@ QString fromUtf8KeepingMark(const std::string &bytes)
 
 bool sameNameIgnoringAsciiCase(const std::string &stored, const QString &name)
 {
-    return asciiLower(IniFile::decode(fromUtf8KeepingMark(stored)).toStdString()) == asciiLower(name.toStdString());
+    return asciiLower(IniFile::decode(fromUtf8KeepingMark(stored)).toStdString()) ==
+           asciiLower(name.toStdString());
 }
 
 } // namespace
@@ -151,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string former = input.ConsumeRandomLengthString(4096);
     const std::string sectionBytes = input.ConsumeRandomLengthString(64);
     const std::string keyBytes = input.ConsumeRandomLengthString(64);
-    const QString section = flags & FuzzedNames ? textOf(sectionBytes, flags & Utf16Value) : QStringLiteral("FICHIER");
+    const QString section =
+        flags & FuzzedNames ? textOf(sectionBytes, flags & Utf16Value) : QStringLiteral("FICHIER");
     // An empty key name is left out: its line "=value" is no key to the INI parser.
     QString key = flags & FuzzedNames ? textOf(keyBytes, flags & Utf16Value) : QString();
     if (key.isEmpty())
@@ -182,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto before = keysOf(flags & NoFile ? QByteArray() : formerBytes);
     IniWriteString(section, key, value, path);
-    FUZZ_CHECK_EQUAL(IniReadString(section, key, QStringLiteral("défaut"), path), value.left(IniFile::kMaxReadLength));
+    FUZZ_CHECK_EQUAL(IniReadString(section, key, QStringLiteral("défaut"), path),
+                     value.left(IniFile::kMaxReadLength));
 
     if (!parserKeepsKeys(formerBytes))
         return 0;
@@ -191,8 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (after.count(name) != 1)
             fuzzFail(__FILE__, __LINE__, "every former key stays",
                      QStringLiteral("lost: [%1] %2\nformer file: %3\nfile after: %4")
-                         .arg(describe(fromUtf8KeepingMark(kept.section)), describe(fromUtf8KeepingMark(kept.key)),
-                              describe(formerBytes), describe(readFileBytes(path))));
+                         .arg(describe(fromUtf8KeepingMark(kept.section)),
+                              describe(fromUtf8KeepingMark(kept.key)), describe(formerBytes),
+                              describe(readFileBytes(path))));
     }
     int changed = 0;
     for (const auto &[name, stored] : after) {
@@ -200,10 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (was != before.end() && was->second.value == stored.value)
             continue;
         ++changed;
-        if (!sameNameIgnoringAsciiCase(stored.section, section) || !sameNameIgnoringAsciiCase(stored.key, key))
+        if (!sameNameIgnoringAsciiCase(stored.section, section) ||
+            !sameNameIgnoringAsciiCase(stored.key, key))
             fuzzFail(__FILE__, __LINE__, "only the key written changes",
                      QStringLiteral("changed: [%1] %2=%3\nwritten: [%4] %5\nformer file: %6")
-                         .arg(describe(fromUtf8KeepingMark(stored.section)), describe(fromUtf8KeepingMark(stored.key)),
+                         .arg(describe(fromUtf8KeepingMark(stored.section)),
+                              describe(fromUtf8KeepingMark(stored.key)),
                               describe(fromUtf8KeepingMark(stored.value)), describe(section), describe(key),
                               describe(formerBytes)));
     }

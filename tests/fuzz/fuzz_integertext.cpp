@@ -46,8 +46,8 @@ std::optional<std::int32_t> referenceParse(QStringView text)
         negative = text[i++] == u'-';
     QStringView rest = text.mid(i);
     bool hex = false;
-    for (const QStringView prefix : {QStringView(u"0x"), QStringView(u"0X"), QStringView(u"$"), QStringView(u"x"),
-                                     QStringView(u"X")}) {
+    for (const QStringView prefix :
+         {QStringView(u"0x"), QStringView(u"0X"), QStringView(u"$"), QStringView(u"x"), QStringView(u"X")}) {
         if (rest.startsWith(prefix)) {
             rest = rest.mid(prefix.size());
             hex = true;
@@ -89,8 +89,8 @@ void checkText(QStringView text, std::int32_t defaultValue)
         FUZZ_CHECK(expected && value == *expected);
     } catch (const EConvertError &error) {
         FUZZ_CHECK(!expected);
-        FUZZ_CHECK(error.message() ==
-                   QStringLiteral("''") + text.toString() + QStringLiteral("'' n'est pas une valeur entière valide"));
+        FUZZ_CHECK(error.message() == QStringLiteral("''") + text.toString() +
+                                          QStringLiteral("'' n'est pas une valeur entière valide"));
     }
 }
 
@@ -102,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     std::int32_t number = 0;
     std::memcpy(&number, data + 1, std::min<std::size_t>(size - 1, sizeof number));
-    const QString text = data[0] % 2 ? textFromUtf16LE(data + 1, size - 1)
-                                     : QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QString text =
+        data[0] % 2 ? textFromUtf16LE(data + 1, size - 1)
+                    : QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     checkText(text, number);
 
     const auto pattern = std::uint32_t(number);
@@ -111,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString negatedHex = QString::number(~pattern + 1, 16);
     const QString sign = number < 0 ? QStringLiteral("-") : QStringLiteral("+");
     const QString magnitude = QString::number(number < 0 ? -std::int64_t(number) : std::int64_t(number));
-    for (const QString &form : {QString::number(number), QStringLiteral("  ") + sign + QStringLiteral("000") + magnitude,
-                                QStringLiteral("$") + hex, QStringLiteral("0X") + hex.toUpper(),
-                                QStringLiteral("x000") + hex, QStringLiteral(" -0x") + negatedHex}) {
+    for (const QString &form :
+         {QString::number(number), QStringLiteral("  ") + sign + QStringLiteral("000") + magnitude,
+          QStringLiteral("$") + hex, QStringLiteral("0X") + hex.toUpper(), QStringLiteral("x000") + hex,
+          QStringLiteral(" -0x") + negatedHex}) {
         FUZZ_CHECK_EQUAL(IntegerText::parse(form), std::optional<std::int32_t>(number));
         checkText(form, ~number);
     }

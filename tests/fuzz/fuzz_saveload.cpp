@@ -28,7 +28,7 @@ struct Choice
 };
 
 const Choice kChoices[8] = {
-    {TextEncoding::utf8(), "windows-1252"},  {TextEncoding::utf16LE(), "windows-1252"},
+    {TextEncoding::utf8(), "windows-1252"},    {TextEncoding::utf16LE(), "windows-1252"},
     {TextEncoding::utf16BE(), "windows-1252"}, {TextEncoding::ansi(), "windows-1252"},
     {TextEncoding::ansi(), "UTF-8"},           {TextEncoding::ansi(), "KOI8-R"},
     {TextEncoding::ansi(), "GB18030"},         {TextEncoding::utf8(), "GB18030"},
@@ -37,7 +37,8 @@ const Choice kChoices[8] = {
 QByteArray expectedBytes(const QStringList &entries, TextEncoding encoding)
 {
     QByteArray bytes = encoding.byteOrderMark();
-    const QString text = entries.isEmpty() ? QString() : entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QString text =
+        entries.isEmpty() ? QString() : entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (encoding.isUtf8())
         bytes += referenceEncodeUtf8(text);
     else if (encoding == TextEncoding::utf16LE() || encoding == TextEncoding::utf16BE())
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Choice &choice = kChoices[data[0] & 7];
     useAnsiCodeSet(choice.ansiCodeSet);
     const TextEncoding encoding = choice.encoding;
-    const QStringList entries = size > 1 ? piecesBetween(textFromUtf16LE(data + 1, size - 1), QStringView(u"\r\n\0", 3))
-                                         : QStringList();
+    const QStringList entries =
+        size > 1 ? piecesBetween(textFromUtf16LE(data + 1, size - 1), QStringView(u"\r\n\0", 3))
+                 : QStringList();
 
     const QString path = fuzzFilePath(QStringLiteral("saved.txt"));
     TextFile::save(path, toEntryList(entries), encoding);

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const QString all = data[0] & 4
-                            ? textFromUtf16LE(data + 1, size - 1)
-                            : QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QString all =
+        data[0] & 4 ? textFromUtf16LE(data + 1, size - 1)
+                    : QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString separator = all.left(data[0] & 3);
     const QString text = all.mid(separator.size());
 

@@ -44,7 +44,8 @@ Expected expectedLoad(QByteArrayView bytes)
         return {referenceLines(referenceDecodeUtf16(bytes.sliced(2), true)), TextEncoding::utf16BE()};
     if (TextEncoding::ansiIsUtf8())
         return {referenceLines(referenceDecodeUtf8(bytes)), TextEncoding::ansi()};
-    QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(), QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(),
+                           QStringConverter::Flag::ConvertInitialBom);
     return {referenceLines(QString(decoder.decode(bytes))), TextEncoding::ansi()};
 }
 

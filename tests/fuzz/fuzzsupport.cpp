@@ -3,8 +3,8 @@
 #include "textencoding.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -29,12 +29,13 @@ void fuzzCheckEqual(const T &actual, const T &expected, const char *file, int li
                  QStringLiteral("actual:   %1\nexpected: %2").arg(describe(actual), describe(expected)));
 }
 
-#define FUZZ_CHECK(condition)                                                                                    \
-    do {                                                                                                         \
-        if (!(condition))                                                                                        \
-            fuzzFail(__FILE__, __LINE__, #condition);                                                            \
+#define FUZZ_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            fuzzFail(__FILE__, __LINE__, #condition);                                                        \
     } while (false)
-#define FUZZ_CHECK_EQUAL(actual, expected) fuzzCheckEqual((actual), (expected), __FILE__, __LINE__, #actual " == " #expected)
+#define FUZZ_CHECK_EQUAL(actual, expected)                                                                   \
+    fuzzCheckEqual((actual), (expected), __FILE__, __LINE__, #actual " == " #expected)
 
 // Pairs of bytes as UTF-16 code units, low byte first; an odd last byte is dropped. Every code
 // unit can be reached, unpaired surrogates included.
