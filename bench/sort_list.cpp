@@ -2,12 +2,15 @@
 // cores), filling the model with ten million entries, the view's first layout, scrolling and
 // type-ahead over them, and the memory they take.
 //
-// Usage: bench_sort_list [sort entries, default 3000000] [list entries, default 10000000]
+// Usage: bench_sort_list [sort entries, default 3000000] [list entries, default 10000000; 0 times
+// the sort alone]
 #include "checklistbox.h"
 #include "checklistmodel.h"
 #include "collationorder.h"
 
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,16 +49,28 @@ EntryList addresses(qsizetype count)
     return list;
 }
 
-long residentKiB()
+// A figure of /proc/self/status in KiB: "VmRSS:" now, "VmHWM:" the peak.
+long statusKiB(const char *field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const auto size = qsizetype(std::strlen(field));
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(size).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Restarts the peak ("VmHWM:") from the present resident size, once the heap has handed back
+// what an earlier run freed.
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 double seconds(const QElapsedTimer &timer)
@@ -72,12 +87,12 @@ int main(int argc, char **argv)
     const qsizetype sortCount = argc > 1 ? QByteArray(argv[1]).toLongLong() : 3'000'000;
     const qsizetype listCount = argc > 2 ? QByteArray(argv[2]).toLongLong() : 10'000'000;
     std::printf("cores: %d, collation locale: %s\n", QThread::idealThreadCount(),
-                qPrintable(listCollator().locale().name()));
+                qPrintable(listCollationLocale().name()));
 
-    {
-        const long before = residentKiB();
+    if (listCount > 0) {
+        const long before = statusKiB();
         EntryList list = addresses(listCount);
-        const long withEntries = residentKiB();
+        const long withEntries = statusKiB();
         CheckListBox box;
         box.resize(479, 350);
         box.show();
@@ -86,12 +101,12 @@ int main(int argc, char **argv)
         timer.start();
         box.listModel()->assign(std::move(list));
         std::printf("assign %lld entries: %.3f s\n", (long long)listCount, seconds(timer));
-        const long withModel = residentKiB();
+        const long withModel = statusKiB();
         timer.restart();
         box.doItemsLayout();
         box.viewport()->repaint();
         std::printf("first layout and paint: %.3f s\n", seconds(timer));
-        const long withView = residentKiB();
+        const long withView = statusKiB();
 
         timer.restart();
         QScrollBar *bar = box.verticalScrollBar();
@@ -138,11 +153,15 @@ int main(int argc, char **argv)
     {
         const EntryList list = addresses(sortCount);
         for (int threads : {1, 2, QThread::idealThreadCount()}) {
+            resetPeak();
+            const long before = statusKiB();
             QElapsedTimer timer;
             timer.start();
             const auto order = collationOrder(list, threads);
-            std::printf("sort %lld entries, %d thread(s): %.3f s\n", (long long)sortCount, threads,
-                        seconds(timer));
+            std::printf("sort %lld entries, %d thread(s): %.3f s, peak memory +%.0f MB (order %.0f MB)\n",
+                        (long long)sortCount, threads, seconds(timer),
+                        (statusKiB("VmHWM:") - before) / 1024.0,
+                        double(order.size() * sizeof order[0]) / (1 << 20));
         }
         CheckListModel model;
         model.assign(addresses(sortCount));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <SimpleIni.h>
 #include <string>
 
@@ -38,11 +39,12 @@ bool isSpecial(QStringView text, qsizetype i, QStringView specials)
            specials.contains(text[i]);
 }
 
-bool canStoreAsIs(QStringView text, QStringView specials)
+// Names are matched without case, so for them the marker counts in any case.
+bool canStoreAsIs(QStringView text, QStringView specials, Qt::CaseSensitivity markerCase)
 {
     if (text.isEmpty())
         return true;
-    if (text.startsWith(kMarker) || text.front() == u' ' || text.back() == u' ')
+    if (text.startsWith(kMarker, markerCase) || text.front() == u' ' || text.back() == u' ')
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isSpecial(text, i, specials))
@@ -51,9 +53,9 @@ bool canStoreAsIs(QStringView text, QStringView specials)
     return true;
 }
 
-QString encodeWith(const QString &text, QStringView specials)
+QString encodeWith(const QString &text, QStringView specials, Qt::CaseSensitivity markerCase)
 {
-    if (canStoreAsIs(text, specials))
+    if (canStoreAsIs(text, specials, markerCase))
         return text;
     QString result = kMarker.toString();
     result.reserve(kMarker.size() + text.size() + 16);
@@ -106,7 +108,9 @@ public:
             m_ini.GetValue(storedName(section).constData(), storedName(key).constData(), nullptr);
         if (!found)
             return std::nullopt;
-        return IniFile::decode(QString::fromUtf8(found));
+        // fromUtf8 would drop a leading U+FEFF that belongs to the value.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return IniFile::decode(decoder(QByteArrayView(found)));
     }
 
     [[nodiscard]] bool setValue(const QString &section, const QString &key, const QString &value)
@@ -125,7 +129,7 @@ public:
     }
 
 private:
-    static QByteArray storedName(const QString &name) { return encodeWith(name, kNameSpecials).toUtf8(); }
+    static QByteArray storedName(const QString &name) { return encodeWith(name, kNameSpecials, Qt::CaseInsensitive).toUtf8(); }
 
     CSimpleIniA m_ini;
 };
@@ -134,7 +138,7 @@ private:
 
 QString IniFile::encode(const QString &value)
 {
-    return encodeWith(value, {});
+    return encodeWith(value, {}, Qt::CaseSensitive);
 }
 
 QString IniFile::decode(const QString &stored)

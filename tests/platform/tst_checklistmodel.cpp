@@ -3,6 +3,7 @@
 #include "textfixtures.h"
 
 #include <numeric>
+#include <QCollator>
 #include <QSignalSpy>
 #include <QTest>
 #include <random>
@@ -24,6 +25,33 @@ QList<int> checkedRows(const CheckListModel &model)
     }
     return rows;
 }
+
+// The order Qt's own case-insensitive collator gives for the list's locale, by a plain stable
+// sort: what collationOrder must match.
+std::vector<std::uint32_t> qtCollatorOrder(const QStringList &texts)
+{
+    QCollator collator(listCollationLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::vector<std::uint32_t> order(std::size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+// Makes `name` the locale whose collation the list follows, for one test; the C locale stands
+// for a C or POSIX environment.
+class CollationLocale
+{
+public:
+    explicit CollationLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~CollationLocale() { QLocale::setDefault(QLocale::system()); }
+    CollationLocale(const CollationLocale &) = delete;
+    CollationLocale &operator=(const CollationLocale &) = delete;
+};
 } // namespace
 
 class TestCheckListModel : public QObject
@@ -184,27 +212,83 @@ private Q_SLOTS:
     void parallelOrderEqualsTheStableOrderOfTheKeys()
     {
         QFETCH(int, threads);
-        // Few distinct texts in varied case: many equal keys, so any instability shows.
+        // Few distinct texts in varied case: many equal keys, so any instability shows; half of
+        // them share their first characters, so keys often differ only after their prefix.
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pick(0, 399);
         EntryList list;
         QStringList plain;
         for (int i = 0; i < 200'000; ++i) {
-            QString text = u"n%1@d%2"_s.arg(pick(random) % 40).arg(pick(random) % 10);
+            QString text = u"%1n%2@d%3"_s.arg(pick(random) % 2 ? u"contact."_s : QString())
+                               .arg(pick(random) % 40)
+                               .arg(pick(random) % 10);
             if (pick(random) % 2)
                 text = text.toUpper();
             list.append(text);
             plain.append(text);
         }
-        const QCollator collator = listCollator();
-        std::vector<std::uint32_t> expected(plain.size());
-        std::iota(expected.begin(), expected.end(), 0u);
-        std::vector<QCollatorSortKey> keys;
-        for (const QString &text : plain)
-            keys.push_back(collator.sortKey(text));
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-        QVERIFY(collationOrder(list, threads) == expected);
+        QVERIFY(collationOrder(list, threads) == qtCollatorOrder(plain));
+    }
+
+    void orderEqualsQtCollatorOfTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : {"C", "fr_FR", "fr_CA", "de_DE", "sv_SE", "tr_TR", "da_DK"})
+            QTest::addRow("%s", locale) << QString::fromLatin1(locale);
+    }
+
+    void orderEqualsQtCollatorOfTheLocale()
+    {
+        QFETCH(QString, locale);
+        const CollationLocale collation(locale);
+        // Accents, letters some languages sort apart, case, decomposed accents (equal to the
+        // composed ones), combining marks in either order (equal once normalized), punctuation,
+        // digits, blanks, empty entries, long ones and one of a million characters, whose key
+        // outgrows any usual buffer.
+        static const QStringList pieces =
+            u"a A à À ä å Å æ b c ç e E é É e\u0301 è i I ı İ o ö Ö ø œ oe ss ß y z Z a\u0323\u0301 "
+            u"a\u0301\u0323 0 7 . - _ @ \u00a0"_s.split(u' ');
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> piece(0, int(pieces.size()) - 1), length(0, 12);
+        EntryList list;
+        QStringList plain;
+        for (int i = 0; i < 6000; ++i) {
+            QString text;
+            for (int n = i == 1 ? 1'000'000 : i % 500 == 0 ? 200 : length(random); n > 0; --n)
+                text += pieces[piece(random)];
+            list.append(text);
+            plain.append(text);
+        }
+        QVERIFY(collationOrder(list) == qtCollatorOrder(plain));
+    }
+
+    void collationFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("sorted");
+        // Without a collation of its own, the C locale takes ICU's root order, case still ignored.
+        QTest::addRow("C: case ignored, unaccented first, ties keep their order")
+            << u"C"_s << QStringList{u"b"_s, u"\u00c9"_s, u"e"_s, u"B"_s, u"\u00e9"_s, u"E"_s}
+            << QStringList{u"b"_s, u"B"_s, u"e"_s, u"E"_s, u"\u00c9"_s, u"\u00e9"_s};
+        QTest::addRow("French: o with diaeresis is an o")
+            << u"fr_FR"_s << QStringList{u"zon"_s, u"ost"_s, u"\u00f6l"_s}
+            << QStringList{u"\u00f6l"_s, u"ost"_s, u"zon"_s};
+        QTest::addRow("Swedish: o with diaeresis comes after z")
+            << u"sv_SE"_s << QStringList{u"zon"_s, u"ost"_s, u"\u00d6l"_s}
+            << QStringList{u"ost"_s, u"zon"_s, u"\u00d6l"_s};
+    }
+
+    void collationFollowsTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, sorted);
+        const CollationLocale collation(locale);
+        CheckListModel model;
+        model.setSorted(true);
+        model.assign(toEntryList(entries));
+        QCOMPARE(texts(model), sorted);
     }
 
     void longestRowsAreFound()

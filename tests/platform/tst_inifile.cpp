@@ -189,6 +189,9 @@ private Q_SLOTS:
         QTest::addRow("quoted") << "\"q\"" << QByteArray("\"q\"");
         QTest::addRow("accents and emoji") << QString::fromUtf8("é€😀") << QByteArray("é€😀");
         QTest::addRow("marker in lower case") << "%pv:x" << QByteArray("%pv:x");
+        QTest::addRow("leading byte-order mark") << (QChar(0xFEFF) + QStringLiteral("a"))
+                                                 << QByteArray("\xEF\xBB\xBF" "a");
+        QTest::addRow("byte-order mark alone") << QString(QChar(0xFEFF)) << QByteArray("\xEF\xBB\xBF");
 
         QTest::addRow("LF") << "a\nb" << QByteArray("%PV:a%000Ab");
         QTest::addRow("CR LF") << "a\r\nb" << QByteArray("%PV:a%000D%000Ab");
@@ -252,6 +255,17 @@ private Q_SLOTS:
         QVERIFY(readBytes(path()).endsWith("[%PV:x%005Dy]\n%PV:a%003Db=v2\n"));
         QCOMPARE(ini.readString("x]y", "a=b", "def"), QStringLiteral("v2"));
         QCOMPARE(ini.readString("x", "a", "def"), QStringLiteral("def"));
+    }
+
+    // Names match without case, so a name that begins with the marker in any case is encoded:
+    // it can never land on the stored form of another name.
+    void aNameCannotPoseAsAnEncodedName()
+    {
+        IniFile ini(path());
+        ini.writeString("S", "a\n", "old");
+        ini.writeString("S", "%pv:a%000a", "new");
+        QCOMPARE(ini.readString("S", "a\n", "def"), QStringLiteral("old"));
+        QCOMPARE(ini.readString("S", "%pv:a%000a", "def"), QStringLiteral("new"));
     }
 
     void decodeTakesMalformedEscapesLiterally()
