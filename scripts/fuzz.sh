@@ -20,24 +20,27 @@ if [ ${#targets[@]} -eq 0 ]; then
   for binary in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$binary" | sed 's/^fuzz_//')"); done
 fi
 
-work="$(mktemp -d)"
+# The targets write their files under TMPDIR, in memory where it can be: much faster than a disk.
+# A finding aborts its target, so TMPDIR lies inside the folder this script removes.
+memory=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then memory=/dev/shm; fi
+work="$(mktemp -d "$memory/parvane-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 findings="$build/findings"
 mkdir -p "$findings"
-# The targets write their files under TMPDIR: memory is much faster than a disk for that.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 
 passed=0
 failed=0
 for name in "${targets[@]}"; do
-  corpus="$work/$name"
+  corpus="$work/corpus/$name"
   mkdir -p "$corpus"
   # A copy: what the run adds to it must not grow the repository's corpus.
   if [ -d "$root/tests/fuzz/corpus/$name" ]; then cp "$root/tests/fuzz/corpus/$name"/* "$corpus"/; fi
-  options=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/$name-")
+  options=(-max_total_time="$seconds" -timeout=30 -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$findings/$name-")
   if [ -f "$root/tests/fuzz/dict/$name.dict" ]; then options+=(-dict="$root/tests/fuzz/dict/$name.dict"); fi
   log="$build/fuzz/$name.log"
   if "$build/fuzz/fuzz_$name" "${options[@]}" "$corpus" >"$log" 2>&1; then

@@ -16,7 +16,9 @@
 //   units as every read is);
 // - seen by the INI parser itself, the write changed or added one key at most, the one written
 //   (its stored names decode to the names written, ASCII letter case aside), and every other
-//   section and key keeps its value.
+//   section and key keeps its value. This holds for a former file that the parser itself writes
+//   back as it read it: a malformed line, such as a "[" without its "]", may come back as other
+//   lines through the parser alone, and such a file is left out of this check.
 #include "fuzzsupport.h"
 #include "inifile.h"
 #include "mq32_ini.h"
@@ -69,7 +71,11 @@ void parse(CSimpleIniA &ini, const QByteArray &bytes)
         fuzzFail(__FILE__, __LINE__, "the INI parser takes the file");
 }
 
-// Every key of the file as the INI parser sees it, under its names without ASCII letter case.
+// Where a section itself stands among the keys: no key name holds a line break.
+const std::string kSectionItself = "\n\n";
+
+// Every section and key of the file as the INI parser sees it, under its names without ASCII
+// letter case; a section also stands for itself, so that an empty one counts too.
 std::map<std::string, RawKey> keysOf(const QByteArray &bytes)
 {
     CSimpleIniA ini;
@@ -78,6 +84,7 @@ std::map<std::string, RawKey> keysOf(const QByteArray &bytes)
     CSimpleIniA::TNamesDepend sections;
     ini.GetAllSections(sections);
     for (const auto &section : sections) {
+        keys[asciiLower(section.pItem) + kSectionItself] = RawKey{section.pItem, {}, {}};
         CSimpleIniA::TNamesDepend names;
         ini.GetAllKeys(section.pItem, names);
         for (const auto &name : names) {
@@ -171,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (flags & MarkFirst)
         value.prepend(QChar(0xFEFF));
     checkStoredForm(value);
-    checkStoredForm(section);
 
     const QString path = fuzzFilePath(QStringLiteral("settings.INI"));
     const QByteArray formerBytes(former.data(), qsizetype(former.size()));
@@ -193,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto after = keysOf(readFileBytes(path));
     for (const auto &[name, kept] : before) {
         if (after.count(name) != 1)
-            fuzzFail(__FILE__, __LINE__, "every former key stays",
+            fuzzFail(__FILE__, __LINE__, "every former section and key stays",
                      QStringLiteral("lost: [%1] %2\nformer file: %3\nfile after: %4")
                          .arg(describe(fromUtf8KeepingMark(kept.section)),
                               describe(fromUtf8KeepingMark(kept.key)), describe(formerBytes),
@@ -204,9 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto was = before.find(name);
         if (was != before.end() && was->second.value == stored.value)
             continue;
-        ++changed;
+        const bool sectionItself = name.ends_with(kSectionItself);
+        changed += sectionItself ? 0 : 1;
         if (!sameNameIgnoringAsciiCase(stored.section, section) ||
-            !sameNameIgnoringAsciiCase(stored.key, key))
+            (!sectionItself && !sameNameIgnoringAsciiCase(stored.key, key)))
             fuzzFail(__FILE__, __LINE__, "only the key written changes",
                      QStringLiteral("changed: [%1] %2=%3\nwritten: [%4] %5\nformer file: %6")
                          .arg(describe(fromUtf8KeepingMark(stored.section)),

@@ -98,8 +98,9 @@ void checkText(QStringView text, std::int32_t defaultValue)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    // Integer texts are short: longer inputs would only thin out the search.
+    if (size == 0 || size > 48)
+        return -1;
     std::int32_t number = 0;
     std::memcpy(&number, data + 1, std::min<std::size_t>(size - 1, sizeof number));
     const QString text =

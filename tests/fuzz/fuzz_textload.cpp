@@ -9,7 +9,8 @@
 //   the ANSI code set; UTF-8 with one U+FFFD for each maximal invalid part, UTF-16 as it stands
 //   with an odd last byte dropped, an ANSI code set through Qt's own decoder; the text cut into
 //   lines at CR, LF, CR LF and NUL. So no entry holds CR, LF or NUL;
-// - the parallel load, in pieces of a few bytes, gives exactly the serial one;
+// - the parallel load, in pieces of a few bytes, gives exactly the serial one, and so does the
+//   line decoder fed the bytes a few at a time, as a large file is read in blocks;
 // - saving the entries in the kept encoding and loading that file gives the same entries wherever
 //   the encoding holds them: always for UTF-8 and UTF-16 (U+FFFD reads back as itself), for a
 //   single-byte ANSI code set when every character has its own byte, and for a multi-byte one a
@@ -17,11 +18,14 @@
 //   mark are read in that mark's encoding, as any such file is, and are left out.
 #include "exception.h"
 #include "fuzzsupport.h"
+#include "linedecoder.h"
 #include "referencetext.h"
 #include "textfile.h"
 #include "textfixtures.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <QStringDecoder>
 
 namespace {
@@ -47,6 +51,40 @@ Expected expectedLoad(QByteArrayView bytes)
     QStringDecoder decoder(TextEncoding::ansiCodeSet().constData(),
                            QStringConverter::Flag::ConvertInitialBom);
     return {referenceLines(QString(decoder.decode(bytes))), TextEncoding::ansi()};
+}
+
+// The line decoder fed a few bytes at a time, as a large file is read in blocks: a sequence, a
+// code unit or a CR LF cut between two blocks must give what one pass gives. A multi-byte ANSI
+// code set goes through Qt's decoder instead and is left out.
+void checkDecodedInChunks(QByteArrayView bytes, const Expected &expected, std::size_t chunk)
+{
+    LineDecoder::Input input = LineDecoder::Input::Utf8;
+    qsizetype start = 0;
+    if (expected.encoding == TextEncoding::utf8()) {
+        start = 3;
+    } else if (expected.encoding == TextEncoding::utf16LE() || expected.encoding == TextEncoding::utf16BE()) {
+        input = expected.encoding == TextEncoding::utf16LE() ? LineDecoder::Input::Utf16LE
+                                                             : LineDecoder::Input::Utf16BE;
+        start = 2;
+    } else if (!TextEncoding::ansiIsUtf8()) {
+        if (!TextEncoding::ansiByteTable())
+            return;
+        input = LineDecoder::Input::SingleByte;
+    }
+    const QByteArrayView text = bytes.sliced(start);
+    const std::size_t unitBytes = start == 2 ? 2 : 1;
+    if (std::size_t(text.size()) < unitBytes)
+        return;
+    // As large as the load makes it: one code unit for each byte, or for each pair of bytes.
+    auto buffer = std::make_shared<TextBuffer>(std::size_t(text.size()) / unitBytes);
+    EntryList lines;
+    LineDecoder decoder(input, TextEncoding::ansiByteTable(), *buffer, 0, lines, lines.addBuffer(buffer));
+    for (qsizetype at = 0; at < text.size(); at += qsizetype(chunk))
+        decoder.feed(text.data() + at, std::size_t(std::min(qsizetype(chunk), text.size() - at)));
+    decoder.finish();
+    FUZZ_CHECK(decoder.end() <= buffer->capacity());
+    buffer->setSize(decoder.end());
+    FUZZ_CHECK_EQUAL(toStringList(lines), expected.lines);
 }
 
 // Saves the lines in the encoding and loads them again; nothing when the saved file begins with
@@ -107,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const TextFile::Content parallel = TextFile::load(path, smallPiecesTuning(pieceSize));
     FUZZ_CHECK(parallel.encoding == serial.encoding);
     FUZZ_CHECK_EQUAL(toStringList(parallel.lines), lines);
+
+    checkDecodedInChunks(bytes, expected, pieceSize);
 
     // One entry over the limit is refused as a whole.
     if (!lines.isEmpty()) {
