@@ -1,21 +1,30 @@
 #include "Unit1.h"
 
 #include "actionlink.h"
+#include "applicationtitle.h"
 #include "appresources.h"
 #include "checklistbox.h"
+#include "checklistmodel.h"
 #include "cursortable.h"
+#include "dialogs.h"
 #include "droptarget.h"
+#include "fileloading.h"
 #include "framedlabel.h"
 #include "handlerguard.h"
 #include "imagelist.h"
+#include "listcommands.h"
+#include "mq32_ini.h"
+#include "mq32_LISTES.h"
 #include "panel.h"
 #include "popupmenu.h"
 #include "savedialog.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +34,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Where the path of the last dropped file is kept.
+const QString kImportSection = QStringLiteral("FICHIER");
+const QString kImportKey = QStringLiteral("IMPORT");
 
 const QColor kLabelFrameColor(128, 128, 255);
 constexpr int kLabelCornerCut = 4;
@@ -66,7 +79,10 @@ void FreeDragCopyCursor()
     CursorTable::screen().remove(kDragCopyCursorIndex);
 }
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent) : TForm1(QCoreApplication::arguments().value(1), parent) {}
+
+TForm1::TForm1(QString firstArgument, QWidget *parent)
+    : QWidget(parent), m_firstArgument(std::move(firstArgument))
 {
     initResources();
     setObjectName(QStringLiteral("Form1"));
@@ -332,27 +348,129 @@ void TForm1::updateEditActions()
     m_EditionEditSelectAll1->setEnabled(searchBoxFocused && !m_Edit1->text().isEmpty());
 }
 
-void TForm1::FormCreate() {}
+void TForm1::loadFile(const QString &path)
+{
+    loadTextFile(*m_JvCheckListBox1->listModel(), path);
+}
 
-void TForm1::FormClose() {}
+void TForm1::extractWhenAutomatic()
+{
+    // The handler itself rather than the action's trigger(): an error must end the caller too.
+    if (m_chk_AUTO->isChecked())
+        ExtractExecute();
+}
 
-void TForm1::JvCheckListBox1Click() {}
+void TForm1::copyToClipboard(const QString &text, int count)
+{
+    putOnClipboard(text);
+    Dialogs::instance().showMessage(this, applicationTitle(), copyConfirmation(count));
+}
 
-void TForm1::JvCheckListBox1ClickCheck() {}
+void TForm1::FormCreate()
+{
+    // A file named at start is loaded only when it is a regular file, and its path is never stored.
+    const auto loadAtStart = [this](const QString &path) {
+        if (FileExists(path)) {
+            loadFile(path);
+            extractWhenAutomatic();
+        }
+    };
+    const auto LoadCommandLineFile = [&] { loadAtStart(m_firstArgument); };
 
-void TForm1::Edit1Change() {}
+    setWindowTitle(BuildWindowCaption(QString(), QStringLiteral("dd/mm/yyyy")));
+    const QPoint unplaced = pos();
+    RestoreFormGeometry(this, QString());
+    // Any move, even to where the window stands, would have it shown exactly there. When the
+    // restore leaves the window where a new one stands (nothing stored), the window manager places
+    // it, as it places any new window; otherwise the position given is that of the window's frame.
+    if (pos() == unplaced)
+        setAttribute(Qt::WA_Moved, false);
+    // Before the load: the remembered state of chk_AUTO decides whether it is extracted.
+    RestoreComponentStates(this, QString());
+    if (!m_firstArgument.isEmpty())
+        LoadCommandLineFile(); // a missing file there does not fall back to the stored one
+    else
+        loadAtStart(IniReadString(kImportSection, kImportKey, QString(), QString()));
+}
+
+void TForm1::FormClose()
+{
+    SaveFormGeometry(this, QString());
+    SaveComponentStates(this, QString());
+}
+
+void TForm1::JvCheckListBox1Click()
+{
+    // The current entry rather than itemIndex(): a click raises this once the entry is current
+    // but before the view has selected it. A user's selection always leaves an entry current;
+    // should none be, the panels keep describing the one selected before.
+    const QModelIndex current = m_JvCheckListBox1->currentIndex();
+    if (!current.isValid())
+        return;
+    const int index = current.row();
+    m_statusPanels[1]->setText(QString::number(index));
+    // A label lays out its whole text, at a cost that grows with its length (seconds for a line
+    // of millions of characters): the panel takes what a row of the list shows, more than any
+    // panel can show.
+    m_statusPanels[3]->setText(
+        m_JvCheckListBox1->itemText(index).left(CheckListModel::kDisplayLimit).toString());
+}
+
+void TForm1::JvCheckListBox1ClickCheck()
+{
+    m_statusPanels[2]->setText(QString::number(m_JvCheckListBox1->listModel()->checkedCount()));
+}
+
+void TForm1::Edit1Change()
+{
+    SelectFirstMatch(*m_JvCheckListBox1, m_Edit1->text(), 0);
+}
 
 void TForm1::JvDragDrop1Drop(const QStringList &paths)
 {
-    Q_UNUSED(paths);
+    if (paths.isEmpty())
+        return;
+    const QString &path = paths.constFirst();
+    // Each step only once the one before it has succeeded: a path is stored only when its file
+    // was read, and extracted only once stored. The list is cleared first, so a file that cannot
+    // be read leaves it empty.
+    m_JvCheckListBox1->listModel()->clear();
+    loadFile(path);
+    IniWriteString(kImportSection, kImportKey, path, QString());
+    extractWhenAutomatic();
 }
 
-void TForm1::Enregistrer1Click() {}
+void TForm1::Enregistrer1Click()
+{
+    m_SaveDialog1->setTitle(QStringLiteral("Enregistrer la liste des Adresses"));
+    m_SaveDialog1->setFileName(QStringLiteral("ADRESSES"));
+    m_SaveDialog1->setDefaultExt(QStringLiteral("TXT"));
+    if (!m_SaveDialog1->execute(this))
+        return;
+    const CheckListModel &list = *m_JvCheckListBox1->listModel();
+    TextFile::save(m_SaveDialog1->fileName(), list.entries(), list.encoding());
+}
 
-void TForm1::COPYClick() {}
+void TForm1::COPYClick()
+{
+    const CheckListModel &list = *m_JvCheckListBox1->listModel();
+    copyToClipboard(list.wholeText(), list.rowCount());
+}
 
-void TForm1::mnu_COPYSELClick() {}
+void TForm1::mnu_COPYSELClick()
+{
+    int count = 0;
+    const QString text = m_JvCheckListBox1->listModel()->checkedText(&count);
+    copyToClipboard(text, count);
+}
 
-void TForm1::SORTClick() {}
+void TForm1::SORTClick()
+{
+    m_JvCheckListBox1->setSorted(true);
+}
 
-void TForm1::ExtractExecute() {}
+void TForm1::ExtractExecute()
+{
+    const int count = replaceByAddresses(*m_JvCheckListBox1->listModel());
+    m_statusPanels[0]->setText(QStringLiteral("%1 adresses").arg(count));
+}

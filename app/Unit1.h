@@ -34,8 +34,11 @@ class TForm1 : public QWidget
 
 public:
     // Builds every component, then runs FormCreate under the error guard: its error box shows
-    // before the window does.
+    // before the window does. The file named at start is the application's first command-line
+    // argument.
     explicit TForm1(QWidget *parent = nullptr);
+    // The same, with `firstArgument` standing for the first command-line argument (empty: none).
+    explicit TForm1(QString firstArgument, QWidget *parent = nullptr);
     ~TForm1() override;
 
 protected:
@@ -53,6 +56,12 @@ private:
     void updateEditActions();
     QAction *newMenuItem(const char *name, const QString &caption = {});
     QAction *newAction(const char *name, const QString &caption, int image, const QString &hint);
+    // The list's entries become the file's lines; the list keeps the file's encoding.
+    void loadFile(const QString &path);
+    // Runs "Extraire" while chk_AUTO is checked.
+    void extractWhenAutomatic();
+    // Empties the clipboard, puts the text on it and tells how many entries it holds.
+    void copyToClipboard(const QString &text, int count);
 
     // Connects a signal to a handler that runs inside the error guard.
     template <typename Sender, typename Signal, typename... Args>
@@ -70,6 +79,8 @@ private:
     void mnu_COPYSELClick();
     void SORTClick();
     void ExtractExecute();
+
+    const QString m_firstArgument;
 
     // Components, in the order the form owns them.
     QStatusBar *m_StatusBar1 = nullptr;

@@ -235,7 +235,7 @@ private Q_SLOTS:
         QTest::keySequence(QApplication::focusWidget(), keys);
         QCOMPARE(spy.size(), triggered);
         QVERIFY(m_fixture->form().isVisible());
-        QVERIFY(m_fixture->dialogs().calls().isEmpty());
+        QVERIFY(m_fixture->dialogs().calls(FakeDialogs::Kind::Error).isEmpty());
     }
 
     void quitKeyClosesOnlyFromTheList()

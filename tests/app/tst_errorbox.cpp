@@ -5,6 +5,7 @@
 #include "fakedialogs.h"
 #include "handlerguard.h"
 
+#include <new>
 #include <QTest>
 #include <QWidget>
 #include <stdexcept>
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addRow("platform exception") << 0 << "Impossible d'ouvrir le fichier.";
         QTest::addRow("standard exception") << 1 << "vector too long.";
+        QTest::addRow("out of memory, in French") << 2 << "Mémoire insuffisante.";
     }
     void guardShowsWhatEscapesAHandler()
     {
@@ -94,6 +96,8 @@ private Q_SLOTS:
         const bool ranToItsEnd = runGuarded(&form, [&] {
             if (thrown == 0)
                 throw EFOpenError(QStringLiteral("Impossible d'ouvrir le fichier"));
+            if (thrown == 2)
+                throw std::bad_alloc();
             throw std::length_error("vector too long");
         });
         QVERIFY(!ranToItsEnd);
