@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <SimpleIni.h>
@@ -163,7 +164,8 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 {
     QString result = defaultValue;
     QFile file(m_path);
-    if (!m_path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a pipe or a device could block the window or never end.
+    if (!m_path.isEmpty() && QFileInfo(m_path).isFile() && file.open(QIODevice::ReadOnly)) {
         const QByteArray data = file.readAll();
         Store store;
         if (file.error() == QFileDevice::NoError && store.load(data)) {
@@ -186,6 +188,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QByteArray existing;
     QFile current(m_path);
     if (current.exists()) {
+        // A pipe or a device in its place is not ours to read or replace.
+        if (!QFileInfo(m_path).isFile())
+            throw fail();
         // Rewriting a file we could not read would lose everything else it holds.
         if (!current.open(QIODevice::ReadOnly))
             throw fail();

@@ -36,11 +36,17 @@ private:
     int m_fd;
 };
 
+EFOpenError openError(const QString &fullPath, const QString &reason)
+{
+    return EFOpenError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(fullPath, reason));
+}
+
 EFOpenError openError(const QString &fullPath, int errorNumber)
 {
-    return EFOpenError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                           .arg(fullPath, systemErrorText(errorNumber)));
+    return openError(fullPath, systemErrorText(errorNumber));
 }
+
+constexpr auto kNotRegularFile = "Ce n'est pas un fichier ordinaire";
 
 EFCreateError createError(const QString &fullPath, const QString &reason)
 {
@@ -73,6 +79,9 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
         throw openError(fullPath, errno);
     if (S_ISDIR(status.st_mode))
         throw openError(fullPath, EISDIR);
+    // A pipe, a device or a socket may never end or block the window: only regular files are text.
+    if (!S_ISREG(status.st_mode))
+        throw openError(fullPath, QString::fromUtf8(kNotRegularFile));
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
 
     const ByteSource source(fd.get(), fullPath);
@@ -89,6 +98,9 @@ void TextFile::save(const QString &path, const EntryList &entries, TextEncoding 
     // The temporary file would replace even a read-only file: refuse what a direct write would.
     if (info.exists() && !info.isDir() && !info.isWritable())
         throw createError(fullPath, systemErrorText(EACCES));
+    // The temporary file would replace a pipe or a device node by a regular file.
+    if (info.exists() && !info.isDir() && !info.isFile())
+        throw createError(fullPath, QString::fromUtf8(kNotRegularFile));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw createError(fullPath, file.errorString());
