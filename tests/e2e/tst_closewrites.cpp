@@ -1,0 +1,124 @@
+// Closing the built program in a real X server writes its settings beside the executable: after
+// a search in the search box, when the settings file cannot be written (the window then stays),
+// and when the executable was replaced while it ran.
+#include "initext.h"
+#include "programcopy.h"
+#include "xsession.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+const QString kAddresses = QStringLiteral(PARVANE_TEST_DATA "/e2e/addresses.txt");
+
+} // namespace
+
+class TestCloseWrites : public QObject
+{
+    Q_OBJECT
+
+private:
+    XSession m_session;
+
+    // Ctrl+Q from the list ends the program, which writes on its way out the window's geometry
+    // at close under the executable's name (without a window manager the window has no frame, so
+    // its outer geometry is its inner one) and the state of the automatic extraction.
+    void quitAndVerifyWrites(ProgramCopy &program, const XSession::Window &window) const
+    {
+        const auto closedAt = m_session.geometry(window.id);
+        QVERIFY(closedAt);
+        QVERIFY(program.pressIn(window, QStringLiteral("ctrl+q")));
+        QCOMPARE(program.waitForExit(), 0);
+        const QString geometry = program.storedSetting(QStringLiteral("Parvane"), QStringLiteral("Form1"));
+        QVERIFY2(IniText::geometry(geometry), qPrintable(geometry));
+        QCOMPARE(*IniText::geometry(geometry), *closedAt);
+        QCOMPARE(program.storedSetting(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_AUTO")),
+                 QStringLiteral("1"));
+    }
+
+    // Everything in the executable's folder: the program writes nothing there but its settings.
+    [[nodiscard]] static QStringList folderEntries(const ProgramCopy &program)
+    {
+        return QDir(program.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_session.start(), qPrintable(m_session.error())); }
+
+    void searchThenQuitFromTheList()
+    {
+        ProgramCopy program(m_session);
+        const auto window = program.startMainWindow({kAddresses});
+        QVERIFY2(window, program.describeWindows());
+        const auto area = m_session.geometry(window->id);
+        QVERIFY(area);
+
+        // Into the search box, right of its label: the search selects the first entry that holds
+        // the text in any case, the third one. Ctrl+Q there does nothing.
+        QVERIFY(m_session.focus(window->id));
+        QVERIFY(m_session.click(window->id, QPoint(121 + (area->width() - 121) / 2, 12)));
+        QVERIFY(m_session.type(QStringLiteral("DURAND")));
+        QVERIFY(m_session.key(QStringLiteral("ctrl+q")));
+
+        // Tab takes the focus on to the list, whose current entry the search chose: the space bar
+        // ticks it, and the copy of the ticked entries shows which one it is.
+        const auto box = program.pressForBox(*window, QStringLiteral("Tab space ctrl+alt+c"));
+        QVERIFY2(box, program.describeWindows()); // also shows the program still runs after Ctrl+Q
+        const auto clipboard = m_session.clipboard();
+        QVERIFY2(clipboard, "nothing on the clipboard");
+        QCOMPARE(*clipboard, QByteArray("marie.durand@exemple.com"));
+        QCOMPARE(program.boxes().value(0).text,
+                 QStringLiteral("1 adresses copiées dans le presse papier\r\n\r\nCTRL+V pour les coller"));
+        QVERIFY(program.closeBox(*box));
+
+        quitAndVerifyWrites(program, *window);
+    }
+
+    void unwritableSettingsKeepTheWindowOpen()
+    {
+        ProgramCopy program(m_session);
+        const auto window = program.startMainWindow();
+        QVERIFY2(window, program.describeWindows());
+
+        // A folder where the settings file would be written: no write can replace it, root's
+        // neither.
+        QVERIFY(QDir().mkdir(program.settingsPath()));
+        const auto error = program.pressForBox(*window, QStringLiteral("ctrl+q"));
+        QVERIFY2(error, program.describeWindows());
+        QCOMPARE(program.boxes(),
+                 QList<ProgramCopy::Box>(
+                     {{QStringLiteral("critical"), ProgramCopy::kTitle,
+                       QStringLiteral("Impossible d'écrire dans %1.").arg(program.settingsPath())}}));
+        QVERIFY(program.closeBox(*error));
+
+        // The window stays (the close below proves the program still answers); nothing was
+        // written, not even a temporary file beside the executable.
+        QVERIFY(program.isRunning());
+        QVERIFY2(program.waitForMainWindow(), program.describeWindows());
+        QCOMPARE(folderEntries(program),
+                 QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));
+        QVERIFY(QDir(program.settingsPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+        // Once the file can be written, the next close goes through.
+        QVERIFY(QDir().rmdir(program.settingsPath()));
+        quitAndVerifyWrites(program, *window);
+    }
+
+    void replacedExecutableStillWritesBesideIt()
+    {
+        ProgramCopy program(m_session);
+        const auto window = program.startMainWindow();
+        QVERIFY2(window, program.describeWindows());
+
+        // As a rebuild does: the running file is removed and a new one is written in its place.
+        QVERIFY(program.replaceExecutable());
+        quitAndVerifyWrites(program, *window);
+        if (!QTest::currentTestFailed())
+            QCOMPARE(folderEntries(program),
+                     QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloseWrites)
+#include "tst_closewrites.moc"
