@@ -208,7 +208,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         throw fail();
 
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() reports a failure: a buffered QSaveFile writes in commit(), whose
+    // failed flush Qt 6.4 does not report, and a truncated file would replace the settings.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail();
     if (file.write(text->data(), qint64(text->size())) != qint64(text->size())) {
         file.cancelWriting();

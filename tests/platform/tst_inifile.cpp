@@ -148,8 +148,19 @@ private Q_SLOTS:
 
     // A write that fails halfway (here the file-size limit, which holds for root too) leaves the
     // old file whole and no temporary file beside it.
+    void failedWriteLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("valueLength");
+        // A value larger than Qt's write buffer, and one that stays inside it (a real settings file).
+        QTest::addRow("large value") << 4096 << 20000;
+        QTest::addRow("small value") << 24 << 16;
+    }
+
     void failedWriteLeavesTheFileAsItWas()
     {
+        QFETCH(int, limit);
+        QFETCH(int, valueLength);
         const QByteArray before = "[S]\nK=old\nother=kept\n";
         writeBytes(path(), before);
 
@@ -157,11 +168,11 @@ private Q_SLOTS:
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = saved;
-        limited.rlim_cur = 4096;
+        limited.rlim_cur = rlim_t(limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         bool failed = false;
         try {
-            IniFile(path()).writeString("S", "K", QString(20000, u'x'));
+            IniFile(path()).writeString("S", "K", QString(valueLength, u'x'));
         } catch (const EIniFileException &error) {
             failed = error.message() == QStringLiteral("Impossible d'écrire dans ") + path();
         }
