@@ -13,6 +13,7 @@
 // the locale, as in the program, unless --ansi CODESET is given.
 #include "addressextraction.h"
 #include "checklistmodel.h"
+#include "support/benchclock.h"
 #include "textfile.h"
 
 #include <chrono>
@@ -27,31 +28,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::peakMiB;
+using bench::seconds;
 
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// The resident size now, not the peak.
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return -1;
-    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
+using bench::residentMiB;
 
 double fileMiB(const QString &path)
 {

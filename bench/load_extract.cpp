@@ -6,12 +6,10 @@
 //
 // Without --ansi the ANSI code set comes from the locale, as in the program.
 #include "addressextraction.h"
+#include "support/benchclock.h"
 #include "textfile.h"
 
-#if __has_include("checklistmodel.h")
 #include "checklistmodel.h"
-#define PARVANE_BENCH_MODEL 1
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -24,19 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using bench::Clock;
+using bench::peakMiB;
+using bench::seconds;
 
 void report(const char *stage, double time, qsizetype entries)
 {
@@ -78,7 +66,6 @@ int main(int argc, char *argv[])
     for (int r = 0; r < repeat; ++r) {
         std::printf("run %d\n", r + 1);
         Run run;
-#ifdef PARVANE_BENCH_MODEL
         CheckListModel model;
         model.clear(); // the drop empties the list first
         auto start = Clock::now();
@@ -105,18 +92,6 @@ int main(int argc, char *argv[])
         report("list filled (addr.)", run.fillAddresses, model.rowCount());
         const EntryList &saved = model.entries();
         const TextEncoding savedEncoding = model.encoding();
-#else
-        // CheckListModel is not there yet: load and extraction only, the list stages count 0.
-        auto start = Clock::now();
-        TextFile::Content content = TextFile::load(path);
-        run.load = seconds(start);
-        report("load", run.load, content.lines.size());
-        start = Clock::now();
-        const EntryList saved = extractAddresses(content.lines);
-        run.extract = seconds(start);
-        report("extraction", run.extract, saved.size());
-        const TextEncoding savedEncoding = TextEncoding::ansi();
-#endif
         start = Clock::now();
         TextFile::save(savePath, saved, savedEncoding);
         run.save = seconds(start);

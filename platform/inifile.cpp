@@ -130,7 +130,10 @@ public:
     }
 
 private:
-    static QByteArray storedName(const QString &name) { return encodeWith(name, kNameSpecials, Qt::CaseInsensitive).toUtf8(); }
+    static QByteArray storedName(const QString &name)
+    {
+        return encodeWith(name, kNameSpecials, Qt::CaseInsensitive).toUtf8();
+    }
 
     CSimpleIniA m_ini;
 };

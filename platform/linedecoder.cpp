@@ -111,19 +111,22 @@ void LineDecoder::feedUnits(const char16_t *units, std::size_t size)
     feedWide<Q_BYTE_ORDER == Q_BIG_ENDIAN>(p, p + 2 * size);
 }
 
+bool LineDecoder::copyPlainRun(const unsigned char *&p, const unsigned char *end)
+{
+    const std::size_t plain = copyPlainBytes(p, std::size_t(end - p), m_out);
+    if (plain) {
+        p += plain;
+        m_out += plain;
+        m_afterCR = false;
+    }
+    return p == end;
+}
+
 void LineDecoder::feedSingleBytes(const unsigned char *p, const unsigned char *end)
 {
     while (p < end) {
-        if (m_asciiTable) {
-            const std::size_t plain = copyPlainBytes(p, std::size_t(end - p), m_out);
-            if (plain) {
-                p += plain;
-                m_out += plain;
-                m_afterCR = false;
-                if (p == end)
-                    break;
-            }
-        }
+        if (m_asciiTable && copyPlainRun(p, end))
+            break;
         const char16_t unit = (*m_table)[*p++];
         if (isLineEnd(unit))
             endLine(unit);
@@ -135,16 +138,8 @@ void LineDecoder::feedSingleBytes(const unsigned char *p, const unsigned char *e
 void LineDecoder::feedUtf8(const unsigned char *p, const unsigned char *end)
 {
     while (p < end) {
-        if (m_needed == 0) {
-            const std::size_t plain = copyPlainBytes(p, std::size_t(end - p), m_out);
-            if (plain) {
-                p += plain;
-                m_out += plain;
-                m_afterCR = false;
-                if (p == end)
-                    break;
-            }
-        }
+        if (m_needed == 0 && copyPlainRun(p, end))
+            break;
         putUtf8Byte(*p++);
     }
 }

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] std::size_t end() const noexcept { return std::size_t(m_out - m_base); }
 
 private:
+    // Copies the run of plain ASCII bytes at p (no line end among them); true when it reached end.
+    bool copyPlainRun(const unsigned char *&p, const unsigned char *end);
     void feedSingleBytes(const unsigned char *p, const unsigned char *end);
     void feedUtf8(const unsigned char *p, const unsigned char *end);
     template <bool Swap> void feedWide(const unsigned char *p, const unsigned char *end);

@@ -201,7 +201,8 @@ private Q_SLOTS:
         QTest::addRow("accents and emoji") << QString::fromUtf8("é€😀") << QByteArray("é€😀");
         QTest::addRow("marker in lower case") << "%pv:x" << QByteArray("%pv:x");
         QTest::addRow("leading byte-order mark") << (QChar(0xFEFF) + QStringLiteral("a"))
-                                                 << QByteArray("\xEF\xBB\xBF" "a");
+                                                 << QByteArray("\xEF\xBB\xBF"
+                                                               "a");
         QTest::addRow("byte-order mark alone") << QString(QChar(0xFEFF)) << QByteArray("\xEF\xBB\xBF");
 
         QTest::addRow("LF") << "a\nb" << QByteArray("%PV:a%000Ab");
