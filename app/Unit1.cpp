@@ -219,9 +219,12 @@ void TForm1::createMenuItems()
     m_Quitter1->setShortcut(Qt::CTRL | Qt::Key_Q);
 }
 
-QAction *TForm1::newAction(const char *name, const QString &caption, int image, const QString &hint)
+QAction *TForm1::newAction(const char *name, const char *category, const QString &caption, int image,
+                           const QString &hint)
 {
     auto *action = named(new QAction(caption, this), name);
+    // The category only groups the actions; nothing shows it.
+    action->setProperty("category", QString::fromUtf8(category));
     if (image >= 0)
         action->setIcon(m_ImageList1->image(image));
     // A hint is a short hint, "|" and a long one; nothing in this window displays them.
@@ -241,20 +244,20 @@ void TForm1::createActions()
         m_ImageList1->add(QIcon(QStringLiteral(":/images/%1.png").arg(QLatin1String(image))));
 
     m_ActionList1 = named(new QObject(this), "ActionList1");
-    m_FichierFileExit1 = newAction("FichierFileExit1", QStringLiteral("&Quitter"), 0,
+    m_FichierFileExit1 = newAction("FichierFileExit1", "Fichier", QStringLiteral("&Quitter"), 0,
                                    QStringLiteral("Quitter|Quitte l'application"));
     m_EditionEditCopy1 =
-        newAction("EditionEditCopy1", QStringLiteral("C&opier"), 1,
+        newAction("EditionEditCopy1", "Edition", QStringLiteral("C&opier"), 1,
                   QStringLiteral("Copier|Copie la sélection et la place dans le Presse-papiers"));
     m_EditionEditCopy1->setShortcut(Qt::CTRL | Qt::Key_C);
-    m_EditionEditPaste1 = newAction("EditionEditPaste1", QStringLiteral("Co&ller"), 3,
+    m_EditionEditPaste1 = newAction("EditionEditPaste1", "Edition", QStringLiteral("Co&ller"), 3,
                                     QStringLiteral("Coller|Insère le contenu du Presse-papiers"));
     m_EditionEditPaste1->setShortcut(Qt::CTRL | Qt::Key_V);
     m_EditionEditSelectAll1 =
-        newAction("EditionEditSelectAll1", QStringLiteral("&Tout sélectionner"), -1,
+        newAction("EditionEditSelectAll1", "Edition", QStringLiteral("&Tout sélectionner"), -1,
                   QStringLiteral("Tout sélectionner|Sélectionne l'intégralité du document"));
     m_EditionEditSelectAll1->setShortcut(Qt::CTRL | Qt::Key_A);
-    m_Extract = newAction("Extract", QStringLiteral("Extraire"), 4, {});
+    m_Extract = newAction("Extract", "Fichier", QStringLiteral("Extraire"), 4, {});
 
     m_SaveDialog1 = named(new SaveDialog(this), "SaveDialog1");
 }

@@ -55,7 +55,8 @@ private:
     void bindHandlers();
     void updateEditActions();
     QAction *newMenuItem(const char *name, const QString &caption = {});
-    QAction *newAction(const char *name, const QString &caption, int image, const QString &hint);
+    QAction *newAction(const char *name, const char *category, const QString &caption, int image,
+                       const QString &hint);
     // The list's entries become the file's lines; the list keeps the file's encoding.
     void loadFile(const QString &path);
     // Runs "Extraire" while chk_AUTO is checked.

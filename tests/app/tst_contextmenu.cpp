@@ -153,6 +153,24 @@ private Q_SLOTS:
         QVERIFY(item("Parvane")->statusTip().isEmpty());
     }
 
+    void actionsCarryTheirCategories_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("category");
+        QTest::addRow("exit") << "FichierFileExit1" << "Fichier";
+        QTest::addRow("copy") << "EditionEditCopy1" << "Edition";
+        QTest::addRow("paste") << "EditionEditPaste1" << "Edition";
+        QTest::addRow("select all") << "EditionEditSelectAll1" << "Edition";
+        QTest::addRow("extract") << "Extract" << "Fichier";
+    }
+
+    void actionsCarryTheirCategories()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, category);
+        QCOMPARE(item(action.toUtf8().constData())->property("category").toString(), category);
+    }
+
     void editItemsGreyedWhileTheListHasTheFocus()
     {
         searchBox()->setText(QStringLiteral("abc"));
