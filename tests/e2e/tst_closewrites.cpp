@@ -1,8 +1,8 @@
 // Closing the built program in a real X server writes its settings beside the executable: after
 // a search in the search box, when the settings file cannot be written (the window then stays),
 // and when the executable was replaced while it ran.
-#include "initext.h"
 #include "programcopy.h"
+#include "quitcheck.h"
 #include "xsession.h"
 
 #include <QDir>
@@ -20,22 +20,6 @@ class TestCloseWrites : public QObject
 
 private:
     XSession m_session;
-
-    // Ctrl+Q from the list ends the program, which writes on its way out the window's geometry
-    // at close under the executable's name (without a window manager the window has no frame, so
-    // its outer geometry is its inner one) and the state of the automatic extraction.
-    void quitAndVerifyWrites(ProgramCopy &program, const XSession::Window &window) const
-    {
-        const auto closedAt = m_session.geometry(window.id);
-        QVERIFY(closedAt);
-        QVERIFY(program.pressIn(window, QStringLiteral("ctrl+q")));
-        QCOMPARE(program.waitForExit(), 0);
-        const QString geometry = program.storedSetting(QStringLiteral("Parvane"), QStringLiteral("Form1"));
-        QVERIFY2(IniText::geometry(geometry), qPrintable(geometry));
-        QCOMPARE(*IniText::geometry(geometry), *closedAt);
-        QCOMPARE(program.storedSetting(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_AUTO")),
-                 QStringLiteral("1"));
-    }
 
     // Everything in the executable's folder: the program writes nothing there but its settings.
     [[nodiscard]] static QStringList folderEntries(const ProgramCopy &program)
@@ -72,7 +56,7 @@ private Q_SLOTS:
                  QStringLiteral("1 adresses copiées dans le presse papier\r\n\r\nCTRL+V pour les coller"));
         QVERIFY(program.closeBox(*box));
 
-        quitAndVerifyWrites(program, *window);
+        quitAndVerifySettings(m_session, program, *window);
     }
 
     void unwritableSettingsKeepTheWindowOpen()
@@ -102,7 +86,7 @@ private Q_SLOTS:
 
         // Once the file can be written, the next close goes through.
         QVERIFY(QDir().rmdir(program.settingsPath()));
-        quitAndVerifyWrites(program, *window);
+        quitAndVerifySettings(m_session, program, *window);
     }
 
     void replacedExecutableStillWritesBesideIt()
@@ -113,7 +97,7 @@ private Q_SLOTS:
 
         // As a rebuild does: the running file is removed and a new one is written in its place.
         QVERIFY(program.replaceExecutable());
-        quitAndVerifyWrites(program, *window);
+        quitAndVerifySettings(m_session, program, *window);
         if (!QTest::currentTestFailed())
             QCOMPARE(folderEntries(program),
                      QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));

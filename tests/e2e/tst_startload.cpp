@@ -2,8 +2,8 @@
 // the command line, or remembered in the settings), the copy of the list to the clipboard with
 // its confirmation box, and a damaged stored geometry, whose error box shows before the window.
 #include "executablefixture.h"
-#include "initext.h"
 #include "programcopy.h"
+#include "quitcheck.h"
 #include "textfixtures.h"
 #include "xsession.h"
 
@@ -162,17 +162,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        const auto closedAt = m_session.geometry(window->id);
-        QVERIFY(closedAt);
-        QVERIFY(program.pressIn(*window, QStringLiteral("ctrl+q")));
-        QCOMPARE(program.waitForExit(), 0);
-        // A fresh geometry replaces the damaged one: without a window manager the window has no
-        // frame, so its outer geometry is its inner one.
-        const QString geometry = program.storedSetting(QStringLiteral("Parvane"), QStringLiteral("Form1"));
-        QVERIFY2(IniText::geometry(geometry), qPrintable(geometry));
-        QCOMPARE(*IniText::geometry(geometry), *closedAt);
-        QCOMPARE(program.storedSetting(QStringLiteral("CASES_A_COCHER"), QStringLiteral("chk_AUTO")),
-                 QStringLiteral("1"));
+        // A fresh geometry replaces the damaged one.
+        quitAndVerifySettings(m_session, program, *window);
     }
 };
 
