@@ -3,11 +3,6 @@
 #include <new>
 #include <sys/mman.h>
 
-namespace {
-// Below this a plain mapping would waste more than huge pages save.
-constexpr std::size_t kHugePageWorthy = 4u << 20;
-}
-
 TextBuffer::TextBuffer(std::size_t capacity) : m_capacity(capacity)
 {
     if (capacity == 0)
@@ -18,8 +13,9 @@ TextBuffer::TextBuffer(std::size_t capacity) : m_capacity(capacity)
     void *p = mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    if (m_mappedBytes >= kHugePageWorthy)
-        madvise(p, m_mappedBytes, MADV_HUGEPAGE);
+    // Not advised for huge pages: where the system compacts memory for them on demand, the first
+    // big buffer after the page cache has filled stalls for up to a second, while small pages are
+    // touched by the decoding threads in parallel at a steady cost.
     m_data = static_cast<char16_t *>(p);
 }
 

@@ -1,5 +1,5 @@
-// One large block of UTF-16 code units, allocated once and advised for huge pages:
-// the first touch of fresh memory is what costs most on big files.
+// One large block of UTF-16 code units, allocated once in a mapping of its own and handed back
+// whole: the first touch of fresh memory is what costs most on big files.
 #pragma once
 
 #include <cstddef>
