@@ -1,7 +1,9 @@
 #include "exception.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 
+#include <cerrno>
 #include <memory>
 #include <QAction>
 #include <QCheckBox>
@@ -143,7 +145,7 @@ private Q_SLOTS:
             SaveComponentStates(m_form.get(), ini());
             QFAIL("no exception");
         } catch (const EIniFileException &error) {
-            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini());
+            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini() + ". " + systemErrorText(EISDIR));
         }
     }
 };
