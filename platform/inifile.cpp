@@ -88,24 +88,6 @@ std::optional<char16_t> escapeAt(QStringView text, qsizetype i)
     return char16_t(value);
 }
 
-QString storedName(QStringView name)
-{
-    return encodeWith(name.toString(), kNameSpecials, Qt::CaseInsensitive);
-}
-
-// Names match regardless of ASCII letter case only.
-bool sameName(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (lower(a[i].unicode()) != lower(b[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
 // Each invalid sequence becomes one U+FFFD, an unfinished one at the end too, and a leading
 // U+FEFF stays: the text is part of a line, not a file.
 QString fromUtf8(const char *data, qsizetype size)
@@ -165,9 +147,10 @@ public:
     }
 
     // The stored text of the key, decoded; nothing when the key is not found.
-    [[nodiscard]] std::optional<QString> value(QStringView section, QStringView key) const
+    [[nodiscard]] std::optional<QString> value(const QString &section, const QString &key) const
     {
-        const qsizetype found = findKey(storedName(section), storedName(key));
+        const qsizetype found =
+            findKey(unitsOf(IniFile::encodeName(section)), unitsOf(IniFile::encodeName(key)));
         if (found < 0)
             return std::nullopt;
         const Line &line = m_lines[found];
@@ -177,17 +160,16 @@ public:
     // The file's bytes with the key set to the value: its first occurrence changed in place, or a
     // line added after the last key of the section's first occurrence, or the section added at
     // the end.
-    [[nodiscard]] QByteArray withValue(QStringView section, QStringView key, QStringView value) const
+    [[nodiscard]] QByteArray withValue(const QString &section, const QString &key, const QString &value) const
     {
-        const QString sectionName = storedName(section);
-        const QString keyName = storedName(key);
-        const QString keyLine = keyName + u'=' + IniFile::encode(value.toString());
-        const qsizetype found = findKey(sectionName, keyName);
-        if (found >= 0) {
-            const Line &line = m_lines[found];
-            return replaced(line.valueBegin, line.end, IniFile::encode(value.toString()));
-        }
-        const qsizetype after = lastLineOfSection(sectionName);
+        const QString sectionName = IniFile::encodeName(section);
+        const QString keyName = IniFile::encodeName(key);
+        const QString stored = IniFile::encode(value);
+        const qsizetype found = findKey(unitsOf(sectionName), unitsOf(keyName));
+        if (found >= 0)
+            return replaced(m_lines[found].valueBegin, m_lines[found].end, stored);
+        const QString keyLine = keyName + u'=' + stored;
+        const qsizetype after = lastLineOfSection(unitsOf(sectionName));
         if (after >= 0) {
             const Line &line = m_lines[after];
             if (line.next > line.end)
@@ -270,11 +252,27 @@ private:
         return m_bytes.left(from) + encoded + m_bytes.mid(to);
     }
 
-    [[nodiscard]] bool lineNames(qsizetype line, QStringView name) const
+    // The code units of the text in the file's encoding.
+    [[nodiscard]] QString unitsOf(const QString &text) const
+    {
+        return m_form == Form::Utf8 ? QString::fromLatin1(text.toUtf8()) : text;
+    }
+
+    // Names are compared as they are stored, regardless of ASCII letter case only: a name with
+    // bytes that are no UTF-8 is no name the program asks for.
+    [[nodiscard]] bool lineNames(qsizetype line, QStringView units) const
     {
         if (line < 0)
-            return name.isEmpty();
-        return sameName(text(m_lines[line].nameBegin, m_lines[line].nameEnd), name);
+            return units.isEmpty();
+        const Line &named = m_lines[line];
+        if (named.nameEnd - named.nameBegin != units.size())
+            return false;
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            if (lower(unit(named.nameBegin + i)) != lower(units[i].unicode()))
+                return false;
+        }
+        return true;
     }
 
     [[nodiscard]] qsizetype findKey(QStringView section, QStringView key) const
@@ -389,6 +387,11 @@ private:
 QString IniFile::encode(const QString &value)
 {
     return encodeWith(value, {}, Qt::CaseSensitive);
+}
+
+QString IniFile::encodeName(const QString &name)
+{
+    return encodeWith(name, kNameSpecials, Qt::CaseInsensitive);
 }
 
 QString IniFile::decode(const QString &stored)

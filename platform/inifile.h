@@ -45,9 +45,11 @@ public:
     // the file then stays as it was.
     void writeString(const QString &section, const QString &key, const QString &value);
 
-    // The stored form of a value or name, and back; see the value encoding above.
+    // The stored form of a value, and back; see the value encoding above.
     [[nodiscard]] static QString encode(const QString &value);
     [[nodiscard]] static QString decode(const QString &stored);
+    // The stored form of a section or key name.
+    [[nodiscard]] static QString encodeName(const QString &name);
 
 private:
     QString m_path;
