@@ -115,6 +115,14 @@ constexpr bool isLineEnd(char16_t c)
     return c == u'\n' || c == u'\r';
 }
 
+// A change of a file's bytes: those from `from` to `to` give way to `bytes`.
+struct Splice
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QByteArray bytes;
+};
+
 // The settings file as its own bytes. Lines are found where they stand, so a write replaces the
 // bytes of one line, or adds lines, and every other byte stays as it is: lines the store does not
 // take for a section or a key (no "=", a "[" without "]", NUL bytes, stray bytes) included. The
@@ -157,10 +165,11 @@ public:
         return IniFile::decode(text(line.valueBegin, line.valueEnd));
     }
 
-    // The file's bytes with the key set to the value: its first occurrence changed in place, or a
-    // line added after the last key of the section's first occurrence, or the section added at
-    // the end.
-    [[nodiscard]] QByteArray withValue(const QString &section, const QString &key, const QString &value) const
+    [[nodiscard]] const QByteArray &bytes() const noexcept { return m_bytes; }
+
+    // The change that sets the key to the value: its first occurrence changed in place, or a line
+    // added after the last key of the section's first occurrence, or the section added at the end.
+    [[nodiscard]] Splice settingValue(const QString &section, const QString &key, const QString &value) const
     {
         const QString sectionName = IniFile::encodeName(section);
         const QString keyName = IniFile::encodeName(key);
@@ -232,8 +241,8 @@ private:
         return result;
     }
 
-    // The bytes with the units from `begin` to `end` replaced by the text.
-    [[nodiscard]] QByteArray replaced(qsizetype begin, qsizetype end, QStringView text) const
+    // The units from `begin` to `end` replaced by the text.
+    [[nodiscard]] Splice replaced(qsizetype begin, qsizetype end, QStringView text) const
     {
         QByteArray encoded;
         if (m_form == Form::Utf8) {
@@ -247,9 +256,7 @@ private:
                 encoded.append(m_form == Form::Utf16LE ? high : low);
             }
         }
-        const qsizetype from = m_markSize + begin * m_unitSize;
-        const qsizetype to = m_markSize + end * m_unitSize;
-        return m_bytes.left(from) + encoded + m_bytes.mid(to);
+        return {m_markSize + begin * m_unitSize, m_markSize + end * m_unitSize, encoded};
     }
 
     // The code units of the text in the file's encoding.
@@ -440,14 +447,20 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     // in its place is not ours to replace.
     if (!current.bytes && current.error != ENOENT)
         throw fail(current.error != 0 ? systemErrorText(current.error) : notRegularFileText());
-    const QByteArray text = IniText(current.bytes.value_or(QByteArray())).withValue(section, key, value);
+    const IniText former(current.bytes.value_or(QByteArray()));
+    const Splice change = former.settingValue(section, key, value);
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail(file.errorString());
-    if (const int error = writeAll(file.handle(), text.constData(), std::size_t(text.size()))) {
-        file.cancelWriting();
-        throw fail(systemErrorText(error));
+    // The former bytes around the change are written as they are, never copied.
+    for (const QByteArrayView piece :
+         {QByteArrayView(former.bytes()).first(change.from), QByteArrayView(change.bytes),
+          QByteArrayView(former.bytes()).sliced(change.to)}) {
+        if (const int error = writeAll(file.handle(), piece.data(), std::size_t(piece.size()))) {
+            file.cancelWriting();
+            throw fail(systemErrorText(error));
+        }
     }
     // The new file must be on the disk before it replaces the old one. commit() flushes it too,
     // but replaces the old file even when that flush fails; a file system that cannot flush at

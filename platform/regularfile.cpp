@@ -17,17 +17,26 @@ RegularFileContent readOpenFile(int fd)
         return {std::nullopt, EISDIR};
     if (!S_ISREG(status.st_mode))
         return {std::nullopt, 0};
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    char block[16384];
+    // Read straight into a buffer of the size the system gives; a file that grows goes on.
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got == 0)
+        char spill[16384];
+        const bool full = filled == bytes.size();
+        const ssize_t got = full ? ::read(fd, spill, sizeof spill)
+                                 : ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (got == 0) {
+            bytes.truncate(filled);
             return {bytes, 0};
-        if (got > 0)
-            bytes.append(block, qsizetype(got));
-        else if (errno != EINTR)
+        }
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
             return {std::nullopt, errno};
+        }
+        if (full)
+            bytes.append(spill, qsizetype(got));
+        filled += got;
     }
 }
 
