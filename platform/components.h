@@ -6,5 +6,5 @@
 
 class QObject;
 
-// The form's descendants, depth first, each before its own children, siblings in creation order.
+// The form's descendants in the order in which they were created, whichever of them owns which.
 [[nodiscard]] QList<QObject *> ownedComponents(const QObject *form);

@@ -1,9 +1,14 @@
 // The settings store: one INI text file, read and written one key at a time.
 //
-// The file is UTF-8 text of "[section]" lines and "key=value" lines; sections and keys match
-// regardless of ASCII letter case, and every other section, key and comment of the file is kept.
-// A write loads the file, sets its one key and replaces the whole file at once, so the file is
-// never left half-written.
+// The file is text of "[section]" lines and "key=value" lines, in UTF-16 LE or BE when it begins
+// with that byte-order mark, else in UTF-8 (a UTF-8 mark is kept too; a new file has none).
+// Sections and keys match regardless of ASCII letter case; of a key that stands twice the first
+// counts, and a section that stands twice is one section. An invalid UTF-8 sequence reads as
+// U+FFFD. A write changes only the bytes of its key's line, or adds its line after the last key
+// of its section (and the section at the end of the file) in the file's encoding and line end:
+// every other byte stays as it is, whatever the store makes of it (comments, lines without "=",
+// NUL bytes, stray bytes). The new file is flushed to the disk and then replaces the old one at
+// once, so the file is never left half-written.
 //
 // Value encoding. One INI line cannot hold a line break, and the INI reader drops blanks and tabs
 // around a value, so a value is stored in one of two forms:
@@ -41,13 +46,15 @@ public:
     [[nodiscard]] QString readString(const QString &section, const QString &key,
                                      const QString &defaultValue) const;
     // Sets one key, adding the section and creating the file as needed (not its folder).
-    // EIniFileException "Impossible d'écrire dans <path>" when the file cannot be read or replaced;
-    // the file then stays as it was.
+    // EIniFileException "Impossible d'écrire dans <path>. <the system's reason>" when the file
+    // cannot be read or replaced; the file then stays as it was.
     void writeString(const QString &section, const QString &key, const QString &value);
 
-    // The stored form of a value or name, and back; see the value encoding above.
+    // The stored form of a value, and back; see the value encoding above.
     [[nodiscard]] static QString encode(const QString &value);
     [[nodiscard]] static QString decode(const QString &stored);
+    // The stored form of a section or key name.
+    [[nodiscard]] static QString encodeName(const QString &name);
 
 private:
     QString m_path;

@@ -13,6 +13,7 @@
 #include "executableinfo.h"
 #include "formfixture.h"
 #include "mq32_ini.h"
+#include "regularfile.h"
 #include "systemerror.h"
 #include "textfixtures.h"
 
@@ -345,7 +346,9 @@ private Q_SLOTS:
             // Not a file the program may replace.
             QVERIFY(!closed);
             QVERIFY(fixture().form().isVisible());
-            QCOMPARE(errors(), QStringList{QStringLiteral("Impossible d'écrire dans %1.").arg(ini)});
+            const QString reason = kind == "folder" ? systemErrorText(EISDIR) : notRegularFileText();
+            QCOMPARE(errors(),
+                     QStringList{QStringLiteral("Impossible d'écrire dans %1. %2.").arg(ini, reason)});
             QCOMPARE(folderListing(QFileInfo(ini).path()), before);
             QCOMPARE(nodeType(ini), kind == "folder" ? S_IFDIR : S_IFIFO);
             if (kind == "folder") {
@@ -403,7 +406,10 @@ private Q_SLOTS:
         limit.reset();
         QVERIFY(!closed);
         QVERIFY(fixture().form().isVisible());
-        QCOMPARE(errors(), QStringList{QStringLiteral("Impossible d'écrire dans %1.").arg(ini)});
+        const int reason = how == "folder" ? EISDIR : how == "parent is a file" ? ENOTDIR : EFBIG;
+        QCOMPARE(errors(),
+                 QStringList{
+                     QStringLiteral("Impossible d'écrire dans %1. %2.").arg(ini, systemErrorText(reason))});
         QCOMPARE(readBytes(keptIni), kStoredSettings);
         QCOMPARE(folderListing(QFileInfo(keptIni).path()), listing);
         if (how == "folder")

@@ -5,10 +5,12 @@
 #include "fileloading.h"
 #include "formfixture.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textencoding.h"
 #include "textfixtures.h"
 #include "workarea.h"
 
+#include <cerrno>
 #include <cstring>
 #include <QAction>
 #include <QDir>
@@ -185,7 +187,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.panelTexts().constFirst(), QString());
         const QList<FakeDialogs::Call> errors = fixture.dialogs().calls(FakeDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors[0].text, "Impossible d'écrire dans " + fixture.settingsPath() + ".");
+        QCOMPARE(errors[0].text,
+                 "Impossible d'écrire dans " + fixture.settingsPath() + ". " + systemErrorText(EISDIR) + ".");
     }
 
     void dropWhileSortedGivesSortedLines()

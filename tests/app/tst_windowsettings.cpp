@@ -6,10 +6,12 @@
 #include "executablefixture.h"
 #include "formfixture.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 #include "versionblock.h"
 #include "workarea.h"
 
+#include <cerrno>
 #include <elf.h>
 #include <QAction>
 #include <QDir>
@@ -184,7 +186,8 @@ private Q_SLOTS:
         TForm1 &form = fixture().form();
         QVERIFY(fixture().showActive());
         QVERIFY(QDir().mkdir(fixture().settingsPath()));
-        const QString expected = "Impossible d'écrire dans " + fixture().settingsPath() + ".";
+        const QString expected =
+            "Impossible d'écrire dans " + fixture().settingsPath() + ". " + systemErrorText(EISDIR) + ".";
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QVERIFY(!form.close());
             QVERIFY(form.isVisible());

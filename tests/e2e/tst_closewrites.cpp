@@ -71,9 +71,9 @@ private Q_SLOTS:
         const auto error = program.pressForBox(*window, QStringLiteral("ctrl+q"));
         QVERIFY2(error, program.describeWindows());
         QCOMPARE(program.boxes(),
-                 QList<ProgramCopy::Box>(
-                     {{QStringLiteral("critical"), ProgramCopy::kTitle,
-                       QStringLiteral("Impossible d'écrire dans %1.").arg(program.settingsPath())}}));
+                 QList<ProgramCopy::Box>({{QStringLiteral("critical"), ProgramCopy::kTitle,
+                                           QStringLiteral("Impossible d'écrire dans %1. Is a directory.")
+                                               .arg(program.settingsPath())}}));
         QVERIFY(program.closeBox(*error));
 
         // The window stays (the close below proves the program still answers); nothing was

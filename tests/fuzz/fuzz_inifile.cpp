@@ -1,12 +1,14 @@
 // Fuzzes the settings store: reads from a file of any content, and a write of any value followed
 // by its read.
 //
-// Input (taken apart by libFuzzer's FuzzedDataProvider): a byte of flags, the file's former
-// content, a section and a key name, and the value. The flags choose whether the file exists,
-// whether the names are fuzzed or the program's own, whether the value's bytes are UTF-8 (invalid
-// parts read as U+FFFD) or UTF-16 code units (unpaired surrogates included), and add to the value
-// the marker of the stored form, blanks around it, line breaks with "[x]" and "a=b", a leading
-// U+FEFF, or repeat it past the length a read gives.
+// Input (taken apart by libFuzzer's FuzzedDataProvider): a byte of flags, a byte that chooses the
+// form of the former file, the former content, a section and a key name, and the value. The flags
+// choose whether the file exists, whether the names are fuzzed or the program's own, whether the
+// value's bytes are UTF-8 (invalid parts read as U+FFFD) or UTF-16 code units (unpaired surrogates
+// included), and add to the value the marker of the stored form, blanks around it, line breaks
+// with "[x]" and "a=b", a leading U+FEFF, or repeat it past the length a read gives. The form
+// byte keeps the former content as it is, or gives it a UTF-8 mark, or makes it UTF-16 LE or BE
+// with its mark (each byte one code unit), with or without an odd last byte.
 //
 // Properties:
 // - a read from any file gives a value of at most 2047 code units and raises nothing;
@@ -14,11 +16,10 @@
 //   surrogate, begins and ends with no blank, and decodes to the value;
 // - a write into any former file succeeds, and the value reads back unchanged (cut to 2047 code
 //   units as every read is);
-// - seen by the INI parser itself, the write changed or added one key at most, the one written
-//   (its stored names decode to the names written, ASCII letter case aside), and every other
-//   section and key keeps its value. This holds for a former file that the parser itself writes
-//   back as it read it: a malformed line, such as a "[" without its "]", may come back as other
-//   lines through the parser alone, and such a file is left out of this check.
+// - a write changes only its key, on any file: the bytes before and after differ in one place;
+//   the lines differ by one line of that key changed, or by its line (and its section's) added;
+//   and, read by a reference reader written apart from the store, every other section and key
+//   keeps its value (of a key that stands twice, the first counts) and no other appears.
 #include "fuzzsupport.h"
 #include "inifile.h"
 #include "mq32_ini.h"
@@ -26,8 +27,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <map>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
-#include <SimpleIni.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -44,71 +46,266 @@ enum Flag : std::uint8_t
     LongValue = 128,
 };
 
-struct RawKey
+enum Form : std::uint8_t
 {
-    std::string section;
-    std::string key;
-    std::string value;
+    AsItIs = 0,
+    Utf8Mark = 1,
+    Utf16LE = 2,
+    Utf16BE = 3,
+    OddByte = 4, // with UTF-16: one byte more
 };
 
-std::string asciiLower(std::string text)
+QByteArray formerFile(const std::string &content, std::uint8_t form)
 {
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+    const QByteArray bytes(content.data(), qsizetype(content.size()));
+    switch (form & 3) {
+    case Utf8Mark:
+        return "\xEF\xBB\xBF" + bytes;
+    case Utf16LE:
+    case Utf16BE: {
+        QByteArray wide = (form & 3) == Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : bytes) {
+            wide.append((form & 3) == Utf16LE ? c : '\0');
+            wide.append((form & 3) == Utf16LE ? '\0' : c);
+        }
+        return form & OddByte ? wide + 'A' : wide;
+    }
+    default:
+        return bytes;
+    }
+}
+
+// The reference reader. The file's text is its code units after the mark (bytes, or pairs of
+// bytes for UTF-16), each as one QChar, undecoded; its lines end at CR LF, CR or LF.
+struct UnitText
+{
+    QByteArray mark;
+    bool utf16 = false;
+    QString units;
+};
+
+UnitText unitsOf(const QByteArray &file)
+{
+    UnitText text;
+    const bool le = file.startsWith("\xFF\xFE");
+    text.utf16 = le || file.startsWith("\xFE\xFF");
+    text.mark = text.utf16 ? file.left(2) : file.startsWith("\xEF\xBB\xBF") ? file.left(3) : QByteArray();
+    const QByteArray body = file.mid(text.mark.size());
+    if (!text.utf16)
+        return {text.mark, false, QString::fromLatin1(body)};
+    for (qsizetype i = 0; i + 1 < body.size(); i += 2) {
+        const auto first = uchar(body[i]);
+        const auto second = uchar(body[i + 1]);
+        text.units += QChar(char16_t(le ? first | second << 8 : first << 8 | second));
     }
     return text;
 }
 
-// The INI parser set up as the settings store sets it up.
-void parse(CSimpleIniA &ini, const QByteArray &bytes)
+QStringList linesOf(const QString &units)
 {
-    ini.SetSpaces(false);
-    ini.SetMultiLine(false);
-    ini.SetQuotes(false);
-    ini.SetMultiKey(false);
-    if (ini.LoadData(bytes.constData(), std::size_t(bytes.size())) < 0)
-        fuzzFail(__FILE__, __LINE__, "the INI parser takes the file");
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i] != u'\r' && units[i] != u'\n')
+            continue;
+        lines.append(units.mid(start, i - start));
+        if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < units.size())
+        lines.append(units.mid(start)); // the last line has no line end
+    return lines;
 }
 
-// Where a section itself stands among the keys: no key name holds a line break.
-const std::string kSectionItself = "\n\n";
-
-// Every section and key of the file as the INI parser sees it, under its names without ASCII
-// letter case; a section also stands for itself, so that an empty one counts too.
-std::map<std::string, RawKey> keysOf(const QByteArray &bytes)
+struct ReferenceLine
 {
-    CSimpleIniA ini;
-    parse(ini, bytes);
-    std::map<std::string, RawKey> keys;
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    for (const auto &section : sections) {
-        keys[asciiLower(section.pItem) + kSectionItself] = RawKey{section.pItem, {}, {}};
-        CSimpleIniA::TNamesDepend names;
-        ini.GetAllKeys(section.pItem, names);
-        for (const auto &name : names) {
-            const RawKey key{section.pItem, name.pItem, ini.GetValue(section.pItem, name.pItem, "")};
-            keys[asciiLower(key.section) + '\n' + asciiLower(key.key)] = key;
+    enum Kind
+    {
+        Other,
+        Section,
+        Key
+    } kind = Other;
+    QString name;
+    QString value;
+};
+
+ReferenceLine readLine(const QString &line)
+{
+    static const QRegularExpression other(QStringLiteral("^[ \t]*(\\z|;|#)"));
+    static const QRegularExpression sectionStart(QStringLiteral("^[ \t]*\\["));
+    static const QRegularExpression section(QStringLiteral("^[ \t]*\\[[ \t]*([^\\]]*?)[ \t]*\\]"));
+    static const QRegularExpression key(QStringLiteral("^[ \t]*([^=]*?)[ \t]*=[ \t]*(.*?)[ \t]*\\z"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    // The patterns take valid UTF-16 only: they see each surrogate as another character.
+    QString shape = line;
+    for (QChar &c : shape) {
+        if (c.isSurrogate())
+            c = QChar(0xFFFD);
+    }
+    const auto captured = [&line](const QRegularExpressionMatch &match, int group) {
+        return line.mid(match.capturedStart(group), match.capturedLength(group));
+    };
+    if (other.match(shape).hasMatch())
+        return {};
+    if (sectionStart.match(shape).hasMatch()) {
+        const auto match = section.match(shape);
+        return match.hasMatch() ? ReferenceLine{ReferenceLine::Section, captured(match, 1), {}}
+                                : ReferenceLine{};
+    }
+    const auto match = key.match(shape);
+    if (!match.hasMatch() || match.capturedLength(1) == 0)
+        return {};
+    return {ReferenceLine::Key, captured(match, 1), captured(match, 2)};
+}
+
+QString asciiLower(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() - u'A' + u'a');
+    }
+    return text;
+}
+
+struct RawKey
+{
+    QString section;
+    QString key;
+    QString value;
+    bool operator==(const RawKey &) const = default;
+};
+
+// Every key of the file (its first occurrence) under its names without ASCII letter case, and
+// every section; keys before the first section belong to the section of the empty name.
+struct Reading
+{
+    std::map<QString, RawKey> keys;
+    std::set<QString> sections;
+};
+
+Reading readingOf(const QByteArray &file)
+{
+    Reading reading;
+    QString section;
+    for (const QString &line : linesOf(unitsOf(file).units)) {
+        const ReferenceLine read = readLine(line);
+        if (read.kind == ReferenceLine::Section) {
+            section = read.name;
+            reading.sections.insert(asciiLower(section));
+        } else if (read.kind == ReferenceLine::Key) {
+            reading.sections.insert(asciiLower(section));
+            reading.keys.emplace(asciiLower(section) + u'\n' + asciiLower(read.name),
+                                 RawKey{section, read.name, read.value});
         }
     }
-    return keys;
+    return reading;
 }
 
-bool operator==(const RawKey &a, const RawKey &b)
+// Text as the code units of a file of that encoding, and back. UTF-8 is decoded as it stands:
+// QString::fromUtf8 would drop a leading U+FEFF.
+QString unitsFor(const QString &text, bool utf16)
 {
-    return a.section == b.section && a.key == b.key && a.value == b.value;
+    return utf16 ? text : QString::fromLatin1(text.toUtf8());
 }
 
-// Whether the parser reads back what it writes for this file. A malformed line, such as a "["
-// without its "]", can come back as other lines: such files are the parser's own matter.
-bool parserKeepsKeys(const QByteArray &bytes)
+QString textFor(const QString &units, bool utf16)
 {
-    CSimpleIniA ini;
-    parse(ini, bytes);
-    std::string saved;
-    ini.Save(saved, ini.IsUnicode());
-    return keysOf(QByteArray::fromStdString(saved)) == keysOf(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf16 ? units : decoder.decode(units.toLatin1());
+}
+
+[[noreturn]] void writeBroke(const char *property, const QByteArray &former, const QByteArray &after,
+                             const QString &section, const QString &key, int line)
+{
+    fuzzFail(__FILE__, line, property,
+             QStringLiteral("written: [%1] %2\nformer file: %3\nfile after: %4")
+                 .arg(describe(section), describe(key), describe(former), describe(after)));
+}
+
+// The properties of "a write changes only its key"; see the top of the file.
+void checkOnlyItsKeyChanged(const QByteArray &former, const QByteArray &after, const QString &section,
+                            const QString &key, const QString &value)
+{
+    const auto fail = [&](const char *property, int line) {
+        writeBroke(property, former, after, section, key, line);
+    };
+    const UnitText before = unitsOf(former);
+    const UnitText now = unitsOf(after);
+    if (!former.isEmpty() && (now.mark != before.mark || now.utf16 != before.utf16))
+        fail("the file keeps its mark and encoding", __LINE__);
+    if (before.utf16 && former.size() % 2 == 1 && (after.size() % 2 != 1 || after.back() != former.back()))
+        fail("an odd last byte of UTF-16 stays last", __LINE__);
+
+    // One place of difference, and no line end taken away.
+    qsizetype prefix = 0;
+    while (prefix < before.units.size() && prefix < now.units.size() &&
+           before.units[prefix] == now.units[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.units.size() - prefix && suffix < now.units.size() - prefix &&
+           before.units[before.units.size() - 1 - suffix] == now.units[now.units.size() - 1 - suffix])
+        ++suffix;
+    const QStringView removed = QStringView(before.units).mid(prefix, before.units.size() - prefix - suffix);
+    if (removed.contains(u'\n') || removed.contains(u'\r'))
+        fail("no line end is taken away", __LINE__);
+
+    // The lines: one of the key changed, or its line and its section's added.
+    const QString sectionName = asciiLower(unitsFor(IniFile::encodeName(section), now.utf16));
+    const QString keyName = asciiLower(unitsFor(IniFile::encodeName(key), now.utf16));
+    const QStringList linesBefore = linesOf(before.units);
+    const QStringList linesAfter = linesOf(now.units);
+    qsizetype first = 0;
+    while (first < linesBefore.size() && first < linesAfter.size() && linesBefore[first] == linesAfter[first])
+        ++first;
+    qsizetype last = 0;
+    while (last < linesBefore.size() - first && last < linesAfter.size() - first &&
+           linesBefore[linesBefore.size() - 1 - last] == linesAfter[linesAfter.size() - 1 - last])
+        ++last;
+    const qsizetype changedBefore = linesBefore.size() - first - last;
+    const qsizetype changedAfter = linesAfter.size() - first - last;
+    if (changedBefore > 1 || changedAfter > 2 || changedAfter < changedBefore)
+        fail("one line changes, or up to two are added", __LINE__);
+    if (changedBefore == 1 && changedAfter != 1)
+        fail("a changed line is not added to", __LINE__);
+    int keyLines = 0;
+    int sectionLines = 0;
+    for (qsizetype i = first; i < first + changedAfter; ++i) {
+        const ReferenceLine line = readLine(linesAfter[i]);
+        if (line.kind == ReferenceLine::Key && asciiLower(line.name) == keyName)
+            ++keyLines;
+        else if (line.kind == ReferenceLine::Section && asciiLower(line.name) == sectionName)
+            ++sectionLines;
+        else
+            fail("only a line of the key written or of its section is changed or added", __LINE__);
+    }
+    if (changedAfter > 0 && (keyLines != 1 || sectionLines > 1))
+        fail("one line of the key written, at most one of its section", __LINE__);
+
+    // Every other key and section reads as before; the key written reads as the value.
+    const Reading was = readingOf(former);
+    const Reading is = readingOf(after);
+    for (const QString &name : was.sections) {
+        if (!is.sections.count(name))
+            fail("every former section stays", __LINE__);
+    }
+    for (const QString &name : is.sections) {
+        if (!was.sections.count(name) && name != sectionName)
+            fail("no other section is added", __LINE__);
+    }
+    const QString written = sectionName + u'\n' + keyName;
+    for (const auto &[name, raw] : is.keys) {
+        const auto old = was.keys.find(name);
+        if (name != written && (old == was.keys.end() || !(old->second == raw)))
+            fail("only the key written changes", __LINE__);
+    }
+    for (const auto &[name, raw] : was.keys) {
+        if (!is.keys.count(name))
+            fail("every former key stays", __LINE__);
+    }
+    const auto stored = is.keys.find(written);
+    if (stored == is.keys.end() || IniFile::decode(textFor(stored->second.value, now.utf16)) != value)
+        fail("the first occurrence of the key written holds the value", __LINE__);
 }
 
 QString textOf(const std::string &bytes, bool utf16)
@@ -138,31 +335,19 @@ void checkStoredForm(const QString &value)
     }
 }
 
-// UTF-8 as it stands: QString::fromUtf8 would drop a leading U+FEFF.
-QString fromUtf8KeepingMark(const std::string &bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-}
-
-bool sameNameIgnoringAsciiCase(const std::string &stored, const QString &name)
-{
-    return asciiLower(IniFile::decode(fromUtf8KeepingMark(stored)).toStdString()) ==
-           asciiLower(name.toStdString());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
     const auto flags = input.ConsumeIntegral<std::uint8_t>();
-    const std::string former = input.ConsumeRandomLengthString(4096);
+    const auto form = input.ConsumeIntegral<std::uint8_t>();
+    const QByteArray former = formerFile(input.ConsumeRandomLengthString(4096), form);
     const std::string sectionBytes = input.ConsumeRandomLengthString(64);
     const std::string keyBytes = input.ConsumeRandomLengthString(64);
     const QString section =
         flags & FuzzedNames ? textOf(sectionBytes, flags & Utf16Value) : QStringLiteral("FICHIER");
-    // An empty key name is left out: its line "=value" is no key to the INI parser.
+    // An empty key name is left out: its line "=value" is no key.
     QString key = flags & FuzzedNames ? textOf(keyBytes, flags & Utf16Value) : QString();
     if (key.isEmpty())
         key = QStringLiteral("IMPORT");
@@ -180,47 +365,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkStoredForm(value);
 
     const QString path = fuzzFilePath(QStringLiteral("settings.INI"));
-    const QByteArray formerBytes(former.data(), qsizetype(former.size()));
     if (flags & NoFile)
         QFile::remove(path);
     else
-        writeFileBytes(path, formerBytes);
+        writeFileBytes(path, former);
 
     FUZZ_CHECK(IniReadString(section, key, QStringLiteral("défaut"), path).size() <= IniFile::kMaxReadLength);
     FUZZ_CHECK(IniReadString(section, QString(), QString(), path).size() <= IniFile::kMaxReadLength);
 
-    const auto before = keysOf(flags & NoFile ? QByteArray() : formerBytes);
     IniWriteString(section, key, value, path);
     FUZZ_CHECK_EQUAL(IniReadString(section, key, QStringLiteral("défaut"), path),
                      value.left(IniFile::kMaxReadLength));
-
-    if (!parserKeepsKeys(formerBytes))
-        return 0;
-    const auto after = keysOf(readFileBytes(path));
-    for (const auto &[name, kept] : before) {
-        if (after.count(name) != 1)
-            fuzzFail(__FILE__, __LINE__, "every former section and key stays",
-                     QStringLiteral("lost: [%1] %2\nformer file: %3\nfile after: %4")
-                         .arg(describe(fromUtf8KeepingMark(kept.section)),
-                              describe(fromUtf8KeepingMark(kept.key)), describe(formerBytes),
-                              describe(readFileBytes(path))));
-    }
-    int changed = 0;
-    for (const auto &[name, stored] : after) {
-        const auto was = before.find(name);
-        if (was != before.end() && was->second.value == stored.value)
-            continue;
-        const bool sectionItself = name.ends_with(kSectionItself);
-        changed += sectionItself ? 0 : 1;
-        if (!sameNameIgnoringAsciiCase(stored.section, section) ||
-            (!sectionItself && !sameNameIgnoringAsciiCase(stored.key, key)))
-            fuzzFail(__FILE__, __LINE__, "only the key written changes",
-                     QStringLiteral("changed: [%1] %2=%3\nwritten: [%4] %5\nformer file: %6")
-                         .arg(describe(fromUtf8KeepingMark(stored.section)),
-                              describe(fromUtf8KeepingMark(stored.key)),
-                              describe(fromUtf8KeepingMark(stored.value)), describe(section), describe(key),
-                              describe(formerBytes)));
-    }
-    FUZZ_CHECK(changed <= 1);
+    checkOnlyItsKeyChanged(flags & NoFile ? QByteArray() : former, readFileBytes(path), section, key, value);
     return 0;
 }

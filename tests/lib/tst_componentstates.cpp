@@ -1,7 +1,9 @@
 #include "exception.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 
+#include <cerrno>
 #include <memory>
 #include <QAction>
 #include <QCheckBox>
@@ -121,6 +123,28 @@ private Q_SLOTS:
         QVERIFY(checked("chk_C"));
     }
 
+    // The order is that of creation, not of the owners: an item created on the form after the
+    // menu, and before an item created inside that menu, comes first in both routines.
+    void creationOrderAcrossOwners()
+    {
+        auto *menu = new QMenu(m_form.get());
+        auto *submenu = new QMenu(menu);
+        addItem(submenu, "chk_W", true);
+        addItem(m_form.get(), "chk_X", true);
+        addItem(menu, "chk_Y", false);
+        addItem(submenu, "chk_Z", true);
+        QStringList visited;
+        for (auto *item : m_form->findChildren<QAction *>())
+            connect(item, &QAction::toggled, this, [&visited, item] { visited.append(item->objectName()); });
+
+        SaveComponentStates(m_form.get(), ini());
+        QCOMPARE(readBytes(ini()), QByteArray("[CASES_A_COCHER]\nchk_W=1\nchk_X=1\nchk_Y=0\nchk_Z=1\n"));
+
+        writeBytes(ini(), "[CASES_A_COCHER]\nchk_Z=0\nchk_Y=1\nchk_X=0\nchk_W=0\n");
+        RestoreComponentStates(m_form.get(), ini());
+        QCOMPARE(visited, (QStringList{"chk_W", "chk_X", "chk_Y", "chk_Z"}));
+    }
+
     // Without check items neither routine touches the settings file: a path where no file can
     // be written shows that nothing was tried.
     void noCheckItemNoAccess()
@@ -143,7 +167,7 @@ private Q_SLOTS:
             SaveComponentStates(m_form.get(), ini());
             QFAIL("no exception");
         } catch (const EIniFileException &error) {
-            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini());
+            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini() + ". " + systemErrorText(EISDIR));
         }
     }
 };

@@ -1,9 +1,11 @@
 #include "exception.h"
 #include "executableinfo.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 #include "workarea.h"
 
+#include <cerrno>
 #include <memory>
 #include <QDir>
 #include <QTemporaryDir>
@@ -167,7 +169,7 @@ private Q_SLOTS:
             SaveFormGeometry(m_form.get(), QString());
             QFAIL("no exception");
         } catch (const EIniFileException &error) {
-            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini());
+            QCOMPARE(error.message(), "Impossible d'écrire dans " + ini() + ". " + systemErrorText(EISDIR));
         }
     }
 

@@ -1,8 +1,10 @@
 #include "exception.h"
 #include "executableinfo.h"
 #include "mq32_ini.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 
+#include <cerrno>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
@@ -203,7 +205,8 @@ private Q_SLOTS:
                 IniWriteBool("S", "K", true, QString());
             QFAIL("no exception");
         } catch (const EIniFileException &error) {
-            QCOMPARE(error.message(), "Impossible d'écrire dans " + expectedPath);
+            QCOMPARE(error.message(),
+                     "Impossible d'écrire dans " + expectedPath + ". " + systemErrorText(EISDIR));
         }
         QVERIFY(QFileInfo(expectedPath).isDir());
     }

@@ -1,14 +1,51 @@
 #include "exception.h"
 #include "inifile.h"
+#include "systemerror.h"
 #include "textfixtures.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Stands in for the system's fsync while a test sets it: the store's own call comes here (Qt's
+// library keeps calling the system's), so a test sees when the store flushes and can make it fail.
+std::function<int(int)> g_fsync;
+
+const QString kMissing = QStringLiteral("<défaut>");
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(PARVANE_TEST_DATA "/inifile/") + name;
+}
+
+QString writeFailure(const QString &path, int errorNumber)
+{
+    return QStringLiteral("Impossible d'écrire dans %1. %2").arg(path, systemErrorText(errorNumber));
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    if (g_fsync)
+        return g_fsync(fd);
+    static const auto system = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return system(fd);
+}
 
 class TestIniFile : public QObject
 {
@@ -21,14 +58,14 @@ private:
         return m_dir->filePath(name);
     }
 
-    // Writes through IniFile and checks the exception and its message.
-    static void expectWriteFailure(const QString &filePath)
+    // Writes through IniFile and checks the exception and its message, which names the reason.
+    static void expectWriteFailure(const QString &filePath, int errorNumber)
     {
         try {
             IniFile(filePath).writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
             QFAIL("no exception");
         } catch (const EIniFileException &error) {
-            QCOMPARE(error.message(), QStringLiteral("Impossible d'écrire dans ") + filePath);
+            QCOMPARE(error.message(), writeFailure(filePath, errorNumber));
         }
     }
 
@@ -95,27 +132,186 @@ private Q_SLOTS:
         // The existing key keeps its case and place; the new section comes last.
         QCOMPARE(readBytes(path()), QByteArray("; made by hand\n"
                                                "\n"
-                                               "\n"
                                                "[Other]\n"
-                                               "\n"
                                                "; about a\n"
                                                "a=1\n"
-                                               "b=spaced\n"
-                                               "\n"
+                                               "b = spaced\n"
                                                "\n"
                                                "[fichier]\n"
                                                "import=new\n"
                                                "keep=me\n"
-                                               "\n"
-                                               "\n"
                                                "[Parvane]\n"
                                                "Form1=120:80:616:433\n"));
         QCOMPARE(ini.readString("other", "b", ""), QStringLiteral("spaced"));
 
-        // Writing again changes nothing else: the layout settles after the first write.
+        // Writing again changes nothing else.
         const QByteArray settled = readBytes(path());
         ini.writeString("FICHIER", "IMPORT", "new");
         QCOMPARE(readBytes(path()), settled);
+    }
+
+    // Each row: a settings file and one write. The file after the write is the file before with
+    // only the line of that key changed, or its line (and its section's) added, in the file's own
+    // encoding and line ends; every other key reads as before.
+    void aWriteChangesOnlyItsKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("valueBefore");
+        // Other keys as {section, key, value}: each reads so before and after the write.
+        QTest::addColumn<QList<QStringList>>("others");
+
+        const QString emoji = QString::fromUtf8("é😀");
+        QTest::addRow("UTF-16 LE with its mark")
+            << "utf16le-mark"
+            << "Parvane"
+            << "Form1"
+            << "10:20:300:400"
+            << "1:2:3:4"
+            << QList<QStringList>{{"CASES_A_COCHER", "chk_AUTO", "0"},
+                                  {"FICHIER", "IMPORT", QString::fromUtf8("C:\\Données\\été.txt")}};
+        QTest::addRow("UTF-16 BE with its mark, new section")
+            << "utf16be-mark"
+            << "CASES_A_COCHER"
+            << "chk_AUTO"
+            << "1" << kMissing
+            << QList<QStringList>{{"FICHIER", "IMPORT", QString::fromUtf8("/home/zoé/a.txt")}};
+        QTest::addRow("UTF-16 LE with an odd last byte")
+            << "utf16le-odd-byte"
+            << "S"
+            << "b" << emoji << kMissing << QList<QStringList>{{"S", "a", "1"}};
+        QTest::addRow("UTF-16 LE mark alone") << "utf16le-mark-only"
+                                              << "S"
+                                              << "b" << emoji << kMissing << QList<QStringList>{};
+        QTest::addRow("UTF-8 with its mark") << "utf8-mark"
+                                             << "FICHIER"
+                                             << "IMPORT" << QString::fromUtf8("C:\\é.txt") << "C:\\a.txt"
+                                             << QList<QStringList>{{"Parvane", "Form1", "1:2:3:4"}};
+        QTest::addRow("NUL in a value")
+            << "nul-in-value"
+            << "A"
+            << "new"
+            << "v" << kMissing
+            << QList<QStringList>{{"A", "k", QStringView(u"1\0x", 3).toString()}, {"Autre", "cle", "valeur"}};
+        QTest::addRow("NUL in a key") << "nul-in-key"
+                                      << "B"
+                                      << "c"
+                                      << "4"
+                                      << "3" << QList<QStringList>{{"A", "k", "2"}};
+        QTest::addRow("NUL on its own line")
+            << "nul-line"
+            << "Parvane"
+            << "Form1"
+            << "1:2:3:4" << kMissing << QList<QStringList>{{"A", "k", "1"}, {"Autre", "cle", "valeur"}};
+        QTest::addRow("lines without =") << "no-equals"
+                                         << "A"
+                                         << "k"
+                                         << "9"
+                                         << "1" << QList<QStringList>{{"B", "b", "2"}};
+        QTest::addRow("comment after the last key") << "comment-after-last-key"
+                                                    << "A"
+                                                    << "j"
+                                                    << "2" << kMissing << QList<QStringList>{{"A", "k", "1"}};
+        QTest::addRow("line of 100000 characters")
+            << "long-line"
+            << "A"
+            << "k"
+            << "2"
+            << "1"
+            << QList<QStringList>{{"A", "long", QString(IniFile::kMaxReadLength, u'x')}, {"B", "b", "2"}};
+        QTest::addRow("CR-only line ends")
+            << "cr-only"
+            << "B"
+            << "c"
+            << "3" << kMissing << QList<QStringList>{{"A", "k", "1"}, {"B", "b", "2"}};
+        QTest::addRow("stray bytes") << "stray-bytes"
+                                     << "B"
+                                     << "b"
+                                     << "3"
+                                     << "2" << QList<QStringList>{{"A", "k", QString::fromUtf8("caf\uFFFD")}};
+        QTest::addRow("key twice: the first counts") << "key-twice"
+                                                     << "S"
+                                                     << "k"
+                                                     << "new"
+                                                     << "first" << QList<QStringList>{};
+        QTest::addRow("section twice") << "section-twice"
+                                       << "S"
+                                       << "b"
+                                       << "3"
+                                       << "2" << QList<QStringList>{{"S", "a", "1"}, {"T", "t", "1"}};
+        QTest::addRow("no final line break") << "no-final-line-break"
+                                             << "S"
+                                             << "b"
+                                             << "2" << kMissing << QList<QStringList>{{"S", "a", "1"}};
+        QTest::addRow("no final line break, new section")
+            << "no-final-line-break-new-section"
+            << "T"
+            << "b"
+            << "2" << kMissing << QList<QStringList>{{"S", "a", "1"}};
+        QTest::addRow("blanks and tabs") << "blanks-kept"
+                                         << "S"
+                                         << "k"
+                                         << "new"
+                                         << "old" << QList<QStringList>{{"S", "other", "kept"}};
+    }
+
+    void aWriteChangesOnlyItsKey()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, valueBefore);
+        QFETCH(QList<QStringList>, others);
+        const QByteArray expected = readBytes(fixture(name + ".after.ini"));
+        QVERIFY(expected != "<missing>");
+        writeBytes(path(), readBytes(fixture(name + ".ini")));
+        IniFile ini(path());
+        const auto checkOthers = [&] {
+            for (const QStringList &other : others)
+                QCOMPARE(ini.readString(other[0], other[1], kMissing), other[2]);
+        };
+
+        checkOthers();
+        QCOMPARE(ini.readString(section, key, kMissing), valueBefore);
+        ini.writeString(section, key, value);
+        QCOMPARE(readBytes(path()), expected);
+        QCOMPARE(ini.readString(section, key, kMissing), value);
+        checkOthers();
+        ini.writeString(section, key, value);
+        QCOMPARE(readBytes(path()), expected);
+    }
+
+    // Each invalid UTF-8 sequence of a value reads as one U+FFFD, at its end too; UTF-16 code
+    // units read as they stand, and an odd last byte is no character.
+    void brokenCharactersReadAsReplacement_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        const QString replacement(QChar(0xFFFD));
+        QTest::addRow("E9 at the end of the file") << QByteArray("[S]\nK=caf\xE9") << "caf" + replacement;
+        QTest::addRow("E9 before the line end") << QByteArray("[S]\nK=caf\xE9\r\n") << "caf" + replacement;
+        QTest::addRow("E9 before a blank") << QByteArray("[S]\nK=caf\xE9 \n") << "caf" + replacement;
+        QTest::addRow("E9 alone") << QByteArray("[S]\nK=\xE9") << replacement;
+        QTest::addRow("four-byte character cut") << QByteArray("[S]\nK=a\xF0\x9F\x98") << "a" + replacement;
+        QTest::addRow("cut character inside")
+            << QByteArray("[S]\nK=\xE2\x82x\xE2\x82\xAC") << replacement + QString::fromUtf8("x€");
+        QTest::addRow("stray continuation bytes")
+            << QByteArray("[S]\nK=\x80\xBFx") << replacement + replacement + "x";
+        QTest::addRow("UTF-16 unpaired surrogate") << QByteArray("\xFF\xFE[\0S\0]\0\n\0K\0=\0a\0\x00\xD8", 18)
+                                                   << QStringLiteral("a") + QChar(0xD800);
+        QTest::addRow("UTF-16 odd last byte")
+            << QByteArray("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0a\0b\x41", 19) << QStringLiteral("ab");
+    }
+
+    void brokenCharactersReadAsReplacement()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        writeBytes(path(), file);
+        QCOMPARE(IniFile(path()).readString("S", "K", kMissing), value);
     }
 
     void writeKeepsAByteOrderMark()
@@ -128,19 +324,21 @@ private Q_SLOTS:
     void writeFailsWhereTheFileCannotBe_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("reason");
         // Permissions stop no root process: each row makes the write impossible for anyone.
-        QTest::addRow("missing folder") << "missing/settings.INI";
-        QTest::addRow("folder in the file's place") << "folder";
-        QTest::addRow("parent is a file") << "file/settings.INI";
-        QTest::addRow("empty path") << "";
+        QTest::addRow("missing folder") << "missing/settings.INI" << ENOENT;
+        QTest::addRow("folder in the file's place") << "folder" << EISDIR;
+        QTest::addRow("parent is a file") << "file/settings.INI" << ENOTDIR;
+        QTest::addRow("empty path") << "" << ENOENT;
     }
 
     void writeFailsWhereTheFileCannotBe()
     {
         QFETCH(QString, name);
+        QFETCH(int, reason);
         QVERIFY(QDir(m_dir->path()).mkpath("folder"));
         writeBytes(path("file"), "plain");
-        expectWriteFailure(name.isEmpty() ? QString() : path(name));
+        expectWriteFailure(name.isEmpty() ? QString() : path(name), reason);
         QVERIFY(QFileInfo(path("folder")).isDir());
         QCOMPARE(readBytes(path("file")), QByteArray("plain"));
         QVERIFY(!QFileInfo::exists(path("missing")));
@@ -170,18 +368,131 @@ private Q_SLOTS:
         rlimit limited = saved;
         limited.rlim_cur = rlim_t(limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        bool failed = false;
+        QString message;
         try {
             IniFile(path()).writeString("S", "K", QString(valueLength, u'x'));
         } catch (const EIniFileException &error) {
-            failed = error.message() == QStringLiteral("Impossible d'écrire dans ") + path();
+            message = error.message();
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
-        QVERIFY(failed);
+        QCOMPARE(message, writeFailure(path(), EFBIG));
         QCOMPARE(readBytes(path()), before);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.INI"});
+    }
+
+    // The new file is on the disk before it replaces the old one: when the store flushes it, the
+    // file flushed holds the whole new text and the settings file still the old one.
+    void theNewFileIsFlushedBeforeItReplacesTheOld()
+    {
+        writeBytes(path(), "[S]\nK=old\n");
+        int calls = 0;
+        QByteArray flushed;
+        QByteArray inPlace;
+        g_fsync = [&](int fd) {
+            ++calls;
+            flushed = readBytes(QStringLiteral("/proc/self/fd/%1").arg(fd));
+            inPlace = readBytes(path());
+            return 0;
+        };
+        IniFile(path()).writeString("S", "K", "new");
+        g_fsync = nullptr;
+        QCOMPARE(calls, 1);
+        QCOMPARE(flushed, QByteArray("[S]\nK=new\n"));
+        QCOMPARE(inPlace, QByteArray("[S]\nK=old\n"));
+        QCOMPARE(readBytes(path()), QByteArray("[S]\nK=new\n"));
+    }
+
+    // A flush that fails leaves the old file in place and names the system's reason; a file
+    // system that cannot flush at all (EINVAL) still takes the write.
+    void aFailedFlushKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("written");
+        QTest::addRow("input/output error") << EIO << false;
+        QTest::addRow("no space left") << ENOSPC << false;
+        QTest::addRow("flush not supported") << EINVAL << true;
+    }
+
+    void aFailedFlushKeepsTheOldFile()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, written);
+        writeBytes(path(), "[S]\nK=old\n");
+        g_fsync = [error](int) {
+            errno = error;
+            return -1;
+        };
+        QString message;
+        try {
+            IniFile(path()).writeString("S", "K", "new");
+        } catch (const EIniFileException &failure) {
+            message = failure.message();
+        }
+        g_fsync = nullptr;
+        QCOMPARE(message, written ? QString() : writeFailure(path(), error));
+        QCOMPARE(readBytes(path()), written ? QByteArray("[S]\nK=new\n") : QByteArray("[S]\nK=old\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.INI"});
+    }
+
+    // A settings file swapped for a named pipe without a writer, at any moment of a read, must not
+    // block it: another thread keeps swapping a pipe and a regular file into the settings path
+    // while reads run. A read that stands still is released by opening the pipe for writing, and
+    // counts as a failure.
+    void aPipeSwappedInCannotBlockARead()
+    {
+        const QByteArray pipe = QFile::encodeName(path("pipe"));
+        const QByteArray plain = QFile::encodeName(path("plain"));
+        const QByteArray target = QFile::encodeName(path());
+        const QByteArray next = QFile::encodeName(path("next"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        writeBytes(path("plain"), "[S]\nK=v\n");
+
+        std::atomic<bool> stop = false;
+        std::thread swapper([&] {
+            // Hard links of one pipe and one file: a reader blocked on the pipe can be released.
+            for (bool usePipe = true; !stop; usePipe = !usePipe) {
+                ::unlink(next.constData());
+                if (::link(usePipe ? pipe.constData() : plain.constData(), next.constData()) == 0)
+                    ::rename(next.constData(), target.constData());
+            }
+        });
+        std::atomic<bool> readerDone = false;
+        std::atomic<int> done = 0;
+        std::atomic<int> releases = 0;
+        std::atomic<int> wrongValues = 0;
+        constexpr int kReads = 3000;
+        std::thread reader([&] {
+            for (int i = 0; i < kReads && releases == 0; ++i) {
+                const QString value = IniFile(path()).readString("S", "K", "def");
+                if (value != QLatin1String("v") && value != QLatin1String("def"))
+                    ++wrongValues;
+                ++done;
+            }
+            readerDone = true;
+        });
+        int lastDone = -1;
+        int stillFor = 0;
+        while (!readerDone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stillFor = done == lastDone ? stillFor + 1 : 0;
+            lastDone = done;
+            if (stillFor >= 300) { // three seconds without a finished read
+                const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++releases;
+                    ::close(fd);
+                }
+                stillFor = 0;
+            }
+        }
+        reader.join();
+        stop = true;
+        swapper.join();
+        QCOMPARE(int(releases), 0);
+        QCOMPARE(int(done), kReads);
+        QCOMPARE(int(wrongValues), 0);
     }
 
     void valuesAreStoredAsTheyAreOrEncoded_data()
