@@ -163,21 +163,25 @@ QString IniFile::decode(const QString &stored)
     return result;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+std::optional<QString> IniFile::storedString(const QString &section, const QString &key) const
 {
-    QString result = defaultValue;
     QFile file(m_path);
     // Only a regular file is read: a pipe or a device could block the window or never end.
-    if (!m_path.isEmpty() && QFileInfo(m_path).isFile() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        Store store;
-        if (file.error() == QFileDevice::NoError && store.load(data)) {
-            if (auto value = store.value(section, key))
-                result = std::move(*value);
-        }
-    }
-    result.truncate(kMaxReadLength);
-    return result;
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    Store store;
+    if (file.error() != QFileDevice::NoError || !store.load(data))
+        return std::nullopt;
+    std::optional<QString> value = store.value(section, key);
+    if (value)
+        value->truncate(kMaxReadLength);
+    return value;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return storedString(section, key).value_or(defaultValue.left(kMaxReadLength));
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
