@@ -9,22 +9,23 @@
 
 namespace {
 
-constexpr qint64 kIntMin = std::numeric_limits<int>::min();
-constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+// Room kept on either side of a window's rectangle within the int range, for a frame that may come
+// around it once it is shown: as much as the largest window Qt makes.
+constexpr qint64 kFrameRoom = QWIDGETSIZE_MAX;
+constexpr qint64 kLowestStart = qint64(std::numeric_limits<int>::min()) + kFrameRoom;
+constexpr qint64 kHighestEnd = qint64(std::numeric_limits<int>::max()) - kFrameRoom;
 
-// The highest start of a span of this length, or the longest span from this start, that still
-// ends within the int range.
-qint64 roomBelowIntMax(qint64 lengthOrStart)
+// The position a window of this length can take: one that leaves room for its frame.
+int boundedStart(qint64 wanted, int length)
 {
-    return kIntMax - lengthOrStart + 1;
+    return int(std::clamp(wanted, kLowestStart, kHighestEnd - length));
 }
 
 // The outer length a window can take from its start: at least the minimum, at most what Qt gives a
-// widget and what still ends within the int range.
+// widget and what still leaves room for its frame.
 int boundedLength(qint64 wanted, int minimum, int start)
 {
-    const qint64 largest =
-        std::max<qint64>(std::min<qint64>(QWIDGETSIZE_MAX, roomBelowIntMax(start)), minimum);
+    const qint64 largest = std::max<qint64>(std::min<qint64>(QWIDGETSIZE_MAX, kHighestEnd - start), minimum);
     return int(std::clamp<qint64>(wanted, minimum, largest));
 }
 
@@ -141,12 +142,12 @@ QMargins WindowBounds::frame() const
 
 void WindowBounds::setLeft(qint64 left)
 {
-    m_window->move(int(std::clamp(left, kIntMin, roomBelowIntMax(width()))), top());
+    m_window->move(boundedStart(left, width()), top());
 }
 
 void WindowBounds::setTop(qint64 top)
 {
-    m_window->move(left(), int(std::clamp(top, kIntMin, roomBelowIntMax(height()))));
+    m_window->move(left(), boundedStart(top, height()));
 }
 
 void WindowBounds::setWidth(qint64 width)

@@ -8,8 +8,9 @@
 // window meanwhile.
 //
 // Every window is at least kMinimumSize: a smaller or negative size is raised to it. Positions and
-// sizes are taken as 64-bit values and held where the window's rectangle fits in an int, so that no
-// arithmetic on it can overflow.
+// sizes are taken as 64-bit values and held where the window's rectangle, and any frame around it,
+// fit in an int, so that no arithmetic on them can overflow: a window's edges stay QWIDGETSIZE_MAX
+// (the largest size of a window) away from the int limits.
 #pragma once
 
 #include <QMargins>

@@ -110,9 +110,10 @@ private Q_SLOTS:
         QTest::addRow("negative size") << QByteArray("100:-50:-600:-394") << "100:0:136:39";
         // Left beyond the work area: brought back by the designed width, 1280 - 600.
         QTest::addRow("left near the int limit") << QByteArray("2147483100:0:600:394") << "680:0:600:394";
-        // Top is not pulled back from below; the window's bottom edge ends at the int limit.
+        // Top is not pulled back from below; the window's bottom edge stays the largest window's
+        // size (16777215) away from the int limit, with the designed height.
         QTest::addRow("top at the int limit")
-            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(2147483647 - 394 + 1);
+            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(2147483647 - 16777215 - 394);
     }
     void geometryRoundTrip()
     {

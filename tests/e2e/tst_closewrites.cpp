@@ -112,7 +112,8 @@ private Q_SLOTS:
         QFETCH(QString, secondClose);
         XSession framedSession;
         if (framed)
-            QVERIFY2(framedSession.start(XSession::WindowManager::Openbox), qPrintable(framedSession.error()));
+            QVERIFY2(framedSession.start(XSession::WindowManager::Openbox),
+                     qPrintable(framedSession.error()));
         const XSession &session = framed ? framedSession : m_session;
         ProgramCopy program(session);
         QVERIFY(program.isValid());

@@ -20,7 +20,7 @@ namespace {
 void addWindowManagerRows(const char *name, const std::function<void(QTestData &)> &columns)
 {
     for (const auto &[manager, managerName] : {std::pair{XSession::WindowManager::None, "no window manager"},
-                                                std::pair{XSession::WindowManager::Openbox, "openbox"}})
+                                               std::pair{XSession::WindowManager::Openbox, "openbox"}})
         columns(QTest::addRow("%s, %s", name, managerName) << manager);
 }
 
@@ -109,6 +109,7 @@ private Q_SLOTS:
         rows("outer size", "100:50:702:525", QRect(100, 50, 702, 525));
         rows("at 0,0", "0:0:616:433", QRect(0, 0, 616, 433));
         rows("top above the screen", "0:-8:616:433", QRect(0, 0, 616, 433));
+        rows("left of the screen", "-8:-8:616:433", QRect(-8, 0, 616, 433));
         rows("height 0", "10:20:600:0", QRect(10, 20, 600, 39));
         rows("no size", "0:0:0:0", QRect(0, 0, 136, 39));
         rows("negative size", "100:-50:-600:-394", QRect(100, 0, 136, 39));
@@ -133,7 +134,8 @@ private Q_SLOTS:
         if (!frame.isValid()) {
             QVERIFY(program.pressIn(*window, QStringLiteral("ctrl+q")));
             QCOMPARE(program.waitForExit(), 0);
-            QVERIFY(IniText::geometry(program.storedSetting(QStringLiteral("Parvane"), QStringLiteral("Form1"))));
+            QVERIFY(
+                IniText::geometry(program.storedSetting(QStringLiteral("Parvane"), QStringLiteral("Form1"))));
             return;
         }
         const auto shown = session.waitForFrameGeometry(window->id, frame);

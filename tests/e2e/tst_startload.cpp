@@ -1,6 +1,7 @@
 // Starting the built program in a real X server: the caption, the file loaded at start (named on
-// the command line, whatever the name looks like, or remembered in the settings), the copy of the list to the clipboard with
-// its confirmation box, and a damaged stored geometry, whose error box shows before the window.
+// the command line, whatever the name looks like, or remembered in the settings), the copy of the list to the
+// clipboard with its confirmation box, and a damaged stored geometry, whose error box shows before the
+// window.
 #include "executablefixture.h"
 #include "programcopy.h"
 #include "quitcheck.h"
@@ -104,8 +105,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("argumentFile");
 
         // First start: no settings file; the argument's file is extracted at once and never stored.
-        QTest::addRow("argument, first start") << QStringList{kAddresses} << QByteArray() << kExtracted
-                                               << QStringLiteral("1") << ProgramCopy::kMissing << QByteArray();
+        QTest::addRow("argument, first start")
+            << QStringList{kAddresses} << QByteArray() << kExtracted << QStringLiteral("1")
+            << ProgramCopy::kMissing << QByteArray();
         // No argument: the remembered file, loaded and, with automatic extraction off, left as it is.
         QTest::addRow("remembered file, automatic extraction off")
             << QStringList()
@@ -117,14 +119,15 @@ private Q_SLOTS:
         const QByteArray remembered = "[FICHIER]\nIMPORT=" + kAddresses.toUtf8() + "\n";
         const QByteArray named = "Jean <jean@exemple.fr>, autre\n";
         const QStringList jean = {QStringLiteral("<jean@exemple.fr>")};
-        QTest::addRow("-reverse names a file") << QStringList{"-reverse"} << remembered << jean
-                                               << QStringLiteral("1") << kAddresses << named;
-        QTest::addRow("-stylesheet names a file") << QStringList{"-stylesheet", "-reverse"} << remembered << jean
-                                                  << QStringLiteral("1") << kAddresses << named;
+        QTest::addRow("-reverse names a file")
+            << QStringList{"-reverse"} << remembered << jean << QStringLiteral("1") << kAddresses << named;
+        QTest::addRow("-stylesheet names a file") << QStringList{"-stylesheet", "-reverse"} << remembered
+                                                  << jean << QStringLiteral("1") << kAddresses << named;
         QTest::addRow("-reverse names no file") << QStringList{"-reverse"} << remembered << QStringList()
                                                 << QStringLiteral("1") << kAddresses << QByteArray();
-        for (const QStringList &option : {QStringList{"-style", "fusion"}, QStringList{"-platform", "offscreen"},
-                                          QStringList{"-display", ":0"}, QStringList{"-qwindowgeometry", "10x10"}})
+        for (const QStringList &option :
+             {QStringList{"-style", "fusion"}, QStringList{"-platform", "offscreen"},
+              QStringList{"-display", ":0"}, QStringList{"-qwindowgeometry", "10x10"}})
             QTest::addRow("%s names no file", qPrintable(option[0]))
                 << option << remembered << QStringList() << QStringLiteral("1") << kAddresses << QByteArray();
     }

@@ -71,17 +71,19 @@ private Q_SLOTS:
         QTest::addRow("no size") << QByteArray("0:0:0:0") << "0:0:136:39";
         QTest::addRow("negative size") << QByteArray("100:-50:-600:-394") << "100:0:136:39";
         QTest::addRow("smallest size") << QByteArray("10:20:136:39") << "10:20:136:39";
-        // Near the int limits: a window's edges stay within the int range, and the rules give what
-        // they give to any other value.
+        // Near the int limits: a window's edges stay 16777215 (the largest window) away from them,
+        // and the rules give what they give to any other value.
+        const qint64 farthest = 2147483647 - 16777215, nearest = -2147483648LL + 16777215;
         QTest::addRow("left near the int limit") << QByteArray("2147483100:0:600:394") << "384:0:600:394";
         QTest::addRow("top at the int limit")
-            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(2147483647 - 433 + 1);
+            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(farthest - 433);
         QTest::addRow("all at the int maximum") << QByteArray("2147483647:2147483647:2147483647:2147483647")
-                                                << QString("384:%1:1000:433").arg(2147483647 - 433 + 1);
+                                                << QString("384:%1:1000:433").arg(farthest - 433);
         QTest::addRow("all at the int minimum")
-            << QByteArray("-2147483648:-2147483648:-2147483648:-2147483648") << "-2147483648:0:136:39";
+            << QByteArray("-2147483648:-2147483648:-2147483648:-2147483648")
+            << QString("%1:0:136:39").arg(nearest);
         QTest::addRow("left at the int minimum, widest")
-            << QByteArray("-2147483648:0:2147483647:2147483647") << "-2147483648:0:1000:700";
+            << QByteArray("-2147483648:0:2147483647:2147483647") << QString("%1:0:1000:700").arg(nearest);
     }
 
     void restoreAppliesAndPullsBack()

@@ -1,10 +1,11 @@
 // A window's outer bounds: the outer size set before the window has its frame is the frame's once
 // it has one, unless the window was sized otherwise meanwhile; sizes are raised to the smallest
-// window; nothing at the int limits overflows. The offscreen platform draws a frame once a window
-// is shown.
+// window; nothing at the int limits overflows, not even once a frame comes around the window. The offscreen
+// platform draws a frame once a window is shown.
 #include "windowbounds.h"
 
 #include <limits>
+#include <QDebug>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr qint64 kIntMin = std::numeric_limits<int>::min();
 constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+// How near a window's edges come to the int limits.
+constexpr qint64 kFarthest = kIntMax - QWIDGETSIZE_MAX;
+constexpr qint64 kNearest = kIntMin + QWIDGETSIZE_MAX;
 
 [[nodiscard]] QRect outer(const WindowBounds &bounds)
 {
@@ -91,8 +95,9 @@ private Q_SLOTS:
         QTRY_COMPARE(QSize(bounds.width(), bounds.height()), result);
     }
 
-    // The window's rectangle always ends within the int range: a position is held back by the
-    // size, and a size by the position, each set alone.
+    // The window's rectangle always stays the largest window's size away from the int limits,
+    // room for any frame: a position is held back by the size, and a size by the position, each
+    // set alone.
     void boundsStayWithinTheIntRange_data()
     {
         QTest::addColumn<qint64>("left");
@@ -101,12 +106,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("height");
         QTest::addColumn<QRect>("result");
         QTest::addRow("at the int maximum") << kIntMax << kIntMax << kIntMax << kIntMax
-                                            << QRect(int(kIntMax - 599), int(kIntMax - 393), 600, 394);
+                                            << QRect(int(kFarthest - 600), int(kFarthest - 394), 600, 394);
         QTest::addRow("beyond the int range")
             << kIntMax + 1 << kIntMin - 1 << kIntMax + 1 << kIntMax + 1
-            << QRect(int(kIntMax - 599), int(kIntMin), 600, QWIDGETSIZE_MAX);
+            << QRect(int(kFarthest - 600), int(kNearest), 600, QWIDGETSIZE_MAX);
         QTest::addRow("at the int minimum") << kIntMin << kIntMin << qint64(700) << qint64(500)
-                                            << QRect(int(kIntMin), int(kIntMin), 700, 500);
+                                            << QRect(int(kNearest), int(kNearest), 700, 500);
     }
     void boundsStayWithinTheIntRange()
     {
@@ -123,8 +128,39 @@ private Q_SLOTS:
         bounds.setWidth(width);
         bounds.setHeight(height);
         QCOMPARE(outer(bounds), result);
-        QVERIFY(qint64(bounds.left()) + bounds.width() - 1 <= kIntMax);
-        QVERIFY(qint64(bounds.top()) + bounds.height() - 1 <= kIntMax);
+        QVERIFY(qint64(bounds.left()) + bounds.width() <= kFarthest);
+        QVERIFY(qint64(bounds.top()) + bounds.height() <= kFarthest);
+    }
+
+    // Shown, with its frame around it, a window at the limits keeps its place and outer size.
+    void aFramedWindowAtTheLimits_data()
+    {
+        QTest::addColumn<qint64>("corner");
+        QTest::addColumn<QRect>("result");
+        QTest::addRow("int maximum") << kIntMax
+                                     << QRect(int(kFarthest - 300), int(kFarthest - 200), 300, 200);
+        QTest::addRow("int minimum") << kIntMin << QRect(int(kNearest), int(kNearest), 300, 200);
+    }
+    void aFramedWindowAtTheLimits()
+    {
+        QFETCH(qint64, corner);
+        QFETCH(QRect, result);
+        QWidget window;
+        window.resize(300, 200);
+        WindowBounds bounds(&window);
+        bounds.setLeft(corner);
+        bounds.setTop(corner);
+        bounds.setWidth(300);
+        bounds.setHeight(200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QMargins frame = bounds.frame();
+        QVERIFY(!frame.isNull());
+        QTRY_COMPARE(outer(bounds).size(), result.size());
+        // The offscreen platform moves a window that is resized at a negative position right and
+        // down by its frame.
+        const QRect place(result.topLeft(), QSize(frame.left() + 1, frame.top() + 1));
+        QVERIFY2(place.contains(outer(bounds).topLeft()), qPrintable(QDebug::toString(outer(bounds))));
     }
 };
 

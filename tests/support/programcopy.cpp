@@ -119,8 +119,9 @@ bool ProgramCopy::start(const QStringList &arguments)
         m_process.start(QStringLiteral("setpriv"),
                         QStringList{QStringLiteral("--reuid=%1").arg(m_runAs->uid),
                                     QStringLiteral("--regid=%1").arg(m_runAs->gid),
-                                    QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("env"),
-                                    QStringLiteral("LD_PRELOAD=") + preload, executablePath()} +
+                                    QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                    QStringLiteral("env"), QStringLiteral("LD_PRELOAD=") + preload,
+                                    executablePath()} +
                             arguments);
     } else {
         m_process.setProcessEnvironment(environment);
