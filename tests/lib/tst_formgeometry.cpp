@@ -193,6 +193,35 @@ private Q_SLOTS:
         QCOMPARE(m_form->size(), inner);
     }
 
+    // The rules compare outer sizes, frame included, with the work area; Left is brought back by
+    // the outer width.
+    void theRulesCompareOuterSizes_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<bool>("leftBroughtBack"); // to the work area's width less the outer width
+        QTest::addRow("one above the limits")
+            << QByteArray("10:20:1001:701") << QRect(10, 20, 1000, 700) << false;
+        QTest::addRow("equal to the limits")
+            << QByteArray("10:20:1000:700") << QRect(10, 20, 1000, 700) << false;
+        QTest::addRow("left beyond") << QByteArray("1200:100:800:500") << QRect(0, 100, 800, 500) << true;
+    }
+    void theRulesCompareOuterSizes()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QRect, frame);
+        QFETCH(bool, leftBroughtBack);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QRect shown = m_form->frameGeometry();
+        QVERIFY2(shown != m_form->geometry(), "the window has no frame");
+        if (leftBroughtBack)
+            frame.moveLeft(1000 - shown.width());
+        store(stored);
+        RestoreFormGeometry(m_form.get(), ini());
+        QTRY_COMPARE(m_form->frameGeometry(), frame);
+    }
+
     // The work area is asked afresh for each test and each new value.
     void theWorkAreaIsAskedEachTime()
     {
