@@ -28,6 +28,26 @@ private:
         return QDir(program.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
+    // The first close fails with the settings error and keeps the window; once that box is closed,
+    // the next close (these keys) ends the program without another box.
+    static void closeFailsOnceThenQuits(ProgramCopy &program, const XSession::Window &window,
+                                        const QString &secondClose)
+    {
+        const auto error = program.pressForBox(window, QStringLiteral("ctrl+q"));
+        QVERIFY2(error, program.describeWindows());
+        QCOMPARE(program.boxes(),
+                 QList<ProgramCopy::Box>(
+                     {{QStringLiteral("critical"), ProgramCopy::kTitle,
+                       QStringLiteral("Impossible d'écrire dans %1.").arg(program.settingsPath())}}));
+        QVERIFY(program.closeBox(*error));
+        QVERIFY(program.isRunning());
+        QVERIFY2(program.waitForMainWindow(), program.describeWindows());
+
+        QVERIFY(program.pressIn(window, secondClose));
+        QCOMPARE(program.waitForExit(), 0);
+        QCOMPARE(program.boxes().size(), 1);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_session.start(), qPrintable(m_session.error())); }
 
@@ -60,35 +80,17 @@ private Q_SLOTS:
         quitAndVerifySettings(m_session, program, *window);
     }
 
-    void unwritableSettingsKeepTheWindowOpen()
+    // A folder where the settings file would be written: no write can replace it, root's neither.
+    // Nothing is written, not even a temporary file beside the executable.
+    void unwritableSettingsKeepTheWindowOpenOnce()
     {
         ProgramCopy program(m_session);
         const auto window = program.startMainWindow();
         QVERIFY2(window, program.describeWindows());
-
-        // A folder where the settings file would be written: no write can replace it, root's
-        // neither.
         QVERIFY(QDir().mkdir(program.settingsPath()));
-        const auto error = program.pressForBox(*window, QStringLiteral("ctrl+q"));
-        QVERIFY2(error, program.describeWindows());
-        QCOMPARE(program.boxes(),
-                 QList<ProgramCopy::Box>(
-                     {{QStringLiteral("critical"), ProgramCopy::kTitle,
-                       QStringLiteral("Impossible d'écrire dans %1.").arg(program.settingsPath())}}));
-        QVERIFY(program.closeBox(*error));
-
-        // The window stays (the close below proves the program still answers); nothing was
-        // written, not even a temporary file beside the executable.
-        QVERIFY(program.isRunning());
-        QVERIFY2(program.waitForMainWindow(), program.describeWindows());
-        QCOMPARE(folderEntries(program),
-                 QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));
-        QVERIFY(QDir(program.settingsPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-
-        // Once the error box has been shown, the next close ends the program without trying again.
-        QVERIFY(program.pressIn(*window, QStringLiteral("ctrl+q")));
-        QCOMPARE(program.waitForExit(), 0);
-        QCOMPARE(program.boxes().size(), 1);
+        closeFailsOnceThenQuits(program, *window, QStringLiteral("ctrl+q"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folderEntries(program),
                  QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));
         QVERIFY(QDir(program.settingsPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -123,19 +125,9 @@ private Q_SLOTS:
         const auto window = program.startMainWindow();
         QVERIFY2(window, program.describeWindows());
 
-        const auto error = program.pressForBox(*window, QStringLiteral("ctrl+q"));
-        QVERIFY2(error, program.describeWindows());
-        QCOMPARE(program.boxes(),
-                 QList<ProgramCopy::Box>(
-                     {{QStringLiteral("critical"), ProgramCopy::kTitle,
-                       QStringLiteral("Impossible d'écrire dans %1.").arg(program.settingsPath())}}));
-        QVERIFY(program.closeBox(*error));
-        QVERIFY(program.isRunning());
-        QVERIFY2(program.waitForMainWindow(), program.describeWindows());
-
-        QVERIFY(program.pressIn(*window, secondClose));
-        QCOMPARE(program.waitForExit(), 0);
-        QCOMPARE(program.boxes().size(), 1);
+        closeFailsOnceThenQuits(program, *window, secondClose);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(readBytes(program.settingsPath()), settings);
         QCOMPARE(folderEntries(program),
                  QStringList({QStringLiteral("Parvane"), QStringLiteral("Parvane.INI")}));
