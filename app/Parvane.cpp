@@ -6,6 +6,7 @@
 #include "textencoding.h"
 #include "Unit1.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QScopeGuard>
 
@@ -14,7 +15,11 @@ int main(int argc, char *argv[])
     // The ANSI code set is read before anything decodes text.
     TextEncoding::initAnsiFromLocale();
 
-    QApplication application(argc, argv);
+    // The first argument is the program's own, whatever it looks like: Qt is given none, so that it
+    // takes no option of its own ("-reverse", "-style", "-platform" ...) from the command line.
+    const QString firstArgument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    int qtArgumentCount = std::min(argc, 1);
+    QApplication application(qtArgumentCount, argv);
     (void)applicationTitle(); // derived once, as the application starts
     initResources();
     // The unit's cursor: a QCursor made from a picture needs the QGuiApplication, so it is loaded
@@ -26,7 +31,7 @@ int main(int argc, char *argv[])
 
     Styles().trySetStyle(QStringLiteral("Metropolis UI Blue"));
 
-    TForm1 form; // FormCreate runs inside, under the error guard
+    TForm1 form(firstArgument); // FormCreate runs inside, under the error guard
     form.show();
     return application.exec();
 }

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,8 +78,6 @@ void FreeDragCopyCursor()
     CursorTable::screen().remove(kDragCopyCursorIndex);
 }
 
-TForm1::TForm1(QWidget *parent) : TForm1(QCoreApplication::arguments().value(1), parent) {}
-
 TForm1::TForm1(QString firstArgument, QWidget *parent)
     : QWidget(parent), m_firstArgument(std::move(firstArgument))
 {
@@ -114,10 +111,15 @@ TForm1::~TForm1()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (runGuarded(this, [this] { FormClose(); }))
+    // The first close that fails keeps the window, so that nothing of the session is lost and the
+    // user can make the settings writable; after its error box, a program that cannot write its
+    // settings (a read-only folder, a full disk) must still let the user quit.
+    if (m_closeFailed || runGuarded(this, [this] { FormClose(); })) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    m_closeFailed = true;
+    event->ignore();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -381,13 +383,8 @@ void TForm1::FormCreate()
     const auto LoadCommandLineFile = [&] { loadAtStart(m_firstArgument); };
 
     setWindowTitle(BuildWindowCaption(QString(), QStringLiteral("dd/mm/yyyy")));
-    const QPoint unplaced = pos();
+    // With nothing stored, the window manager places the window, as it places any new window.
     RestoreFormGeometry(this, QString());
-    // Any move, even to where the window stands, would have it shown exactly there. When the
-    // restore leaves the window where a new one stands (nothing stored), the window manager places
-    // it, as it places any new window; otherwise the position given is that of the window's frame.
-    if (pos() == unplaced)
-        setAttribute(Qt::WA_Moved, false);
     // Before the load: the remembered state of chk_AUTO decides whether it is extracted.
     RestoreComponentStates(this, QString());
     if (!m_firstArgument.isEmpty())

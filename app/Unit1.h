@@ -34,15 +34,13 @@ class TForm1 : public QWidget
 
 public:
     // Builds every component, then runs FormCreate under the error guard: its error box shows
-    // before the window does. The file named at start is the application's first command-line
-    // argument.
-    explicit TForm1(QWidget *parent = nullptr);
-    // The same, with `firstArgument` standing for the first command-line argument (empty: none).
+    // before the window does. `firstArgument` is the first command-line argument (empty: none).
     explicit TForm1(QString firstArgument, QWidget *parent = nullptr);
     ~TForm1() override;
 
 protected:
-    // Runs FormClose; when it fails, the window stays open.
+    // Runs FormClose; when it fails, the window stays open. Once a failed close has shown its
+    // error box, the next close goes through without running FormClose again.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -82,6 +80,8 @@ private:
     void ExtractExecute();
 
     const QString m_firstArgument;
+    // A close failed and its error box was shown: the user may quit without the settings.
+    bool m_closeFailed = false;
 
     // Components, in the order the form owns them.
     QStatusBar *m_StatusBar1 = nullptr;

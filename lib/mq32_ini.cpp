@@ -64,6 +64,11 @@ QString IniReadString(const QString &section, const QString &key, const QString 
     return IniFile(pathOrDefault(iniPath)).readString(section, key, defaultValue);
 }
 
+std::optional<QString> IniReadStoredString(const QString &section, const QString &key, const QString &iniPath)
+{
+    return IniFile(pathOrDefault(iniPath)).storedString(section, key);
+}
+
 void IniWriteInteger(const QString &section, const QString &key, std::int32_t value, const QString &iniPath)
 {
     IniWriteString(section, key, QString::number(value), iniPath);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ using TarrayOfString = QStringList;
 void IniWriteString(const QString &section, const QString &key, const QString &value, const QString &iniPath);
 [[nodiscard]] QString IniReadString(const QString &section, const QString &key, const QString &defaultValue,
                                     const QString &iniPath);
+// The value as IniReadString gives it, or nothing when the file, the section or the key is missing.
+[[nodiscard]] std::optional<QString> IniReadStoredString(const QString &section, const QString &key,
+                                                         const QString &iniPath);
 void IniWriteInteger(const QString &section, const QString &key, std::int32_t value, const QString &iniPath);
 [[nodiscard]] std::int32_t IniReadInteger(const QString &section, const QString &key,
                                           std::int32_t defaultValue, const QString &iniPath);
@@ -39,11 +43,13 @@ void IniWriteBool(const QString &section, const QString &key, bool value, const 
 // "NAME version | Quenlor ***{:- extra | date", the name upper-cased by the ASCII rule.
 [[nodiscard]] QString BuildWindowCaption(const QString &extraText, const QString &dateFormat);
 
-// Stores "left:top:width:height" under the form's object name in the section ExeBaseName().
+// Stores "left:top:width:height" under the form's object name in the section ExeBaseName(): the
+// position of the window's frame and its outer size, frame included.
 void SaveFormGeometry(QWidget *form, const QString &iniPath);
-// Applies the stored geometry field by field, pulling the window back towards the work area.
-// A field that is no integer text, or missing because the value has fewer than four fields,
-// raises EConvertError; the fields before it stay applied.
+// Applies the stored geometry field by field, pulling the window back towards the work area; with
+// nothing stored, the window keeps the place the system gives it and its own size, pulled back the
+// same way. A field that is no integer text, or missing because the value has fewer than four
+// fields, raises EConvertError; the fields before it stay applied.
 void RestoreFormGeometry(QWidget *form, const QString &iniPath);
 // The text cut at every occurrence of the separator; an empty last field is dropped.
 [[nodiscard]] TarrayOfString SplitToArray(const QString &text, const QString &separator);

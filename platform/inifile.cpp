@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <QList>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <unicode/ustring.h>
 #include <unistd.h>
@@ -419,18 +420,22 @@ QString IniFile::decode(const QString &stored)
     return result;
 }
 
+std::optional<QString> IniFile::storedString(const QString &section, const QString &key) const
+{
+    if (m_path.isEmpty())
+        return std::nullopt;
+    const RegularFileContent content = readRegularFile(m_path);
+    if (!content.bytes)
+        return std::nullopt;
+    std::optional<QString> value = IniText(*content.bytes).value(section, key);
+    if (value)
+        value->truncate(kMaxReadLength);
+    return value;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    QString result = defaultValue;
-    if (!m_path.isEmpty()) {
-        const RegularFileContent content = readRegularFile(m_path);
-        if (content.bytes) {
-            if (auto value = IniText(*content.bytes).value(section, key))
-                result = std::move(*value);
-        }
-    }
-    result.truncate(kMaxReadLength);
-    return result;
+    return storedString(section, key).value_or(defaultValue.left(kMaxReadLength));
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -450,6 +455,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const IniText former(current.bytes.value_or(QByteArray()));
     const Splice change = former.settingValue(section, key, value);
 
+    // A file its user may not write is not replaced either; said in the system's words, not Qt's.
+    if (current.bytes && !QFileInfo(m_path).isWritable())
+        throw fail(systemErrorText(EACCES));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail(file.errorString());

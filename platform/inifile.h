@@ -28,6 +28,7 @@
 // turn its line into a comment or a section.
 #pragma once
 
+#include <optional>
 #include <QString>
 
 class IniFile
@@ -45,6 +46,8 @@ public:
     // the file cannot be read; cut to kMaxReadLength either way. Never throws.
     [[nodiscard]] QString readString(const QString &section, const QString &key,
                                      const QString &defaultValue) const;
+    // The same without a default: nothing when the value cannot be found or read.
+    [[nodiscard]] std::optional<QString> storedString(const QString &section, const QString &key) const;
     // Sets one key, adding the section and creating the file as needed (not its folder).
     // EIniFileException "Impossible d'écrire dans <path>. <the system's reason>" when the file
     // cannot be read or replaced; the file then stays as it was.

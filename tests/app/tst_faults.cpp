@@ -364,8 +364,8 @@ private Q_SLOTS:
     }
 
     // The settings file becomes unwritable while the window is open: closing shows the error box,
-    // the window stays, and the file keeps every byte it had; once it can be written again, the
-    // next close goes through.
+    // the window stays, and the file keeps every byte it had. Once that box has been shown, the
+    // next close goes through without writing again, even where the fault has been mended since.
     void settingsUnwritableAtClose_data()
     {
         QTest::addColumn<QString>("how");
@@ -415,7 +415,7 @@ private Q_SLOTS:
         if (how == "folder")
             QVERIFY(folderListing(ini).isEmpty());
 
-        // Mended: the next attempt closes the window.
+        // Mended: the next attempt closes the window and leaves the file as it was.
         if (how == "folder") {
             QVERIFY(QDir(ini).removeRecursively());
             QVERIFY(QFile::rename(keptIni, ini));
@@ -425,11 +425,9 @@ private Q_SLOTS:
         }
         fixture().dialogs().clear();
         QVERIFY(fixture().form().close());
+        QVERIFY(!fixture().form().isVisible());
         QVERIFY(errors().isEmpty());
-        const QByteArray written = readBytes(ini);
-        QVERIFY(written.contains("IMPORT=/nulle/part/ancien.txt"));
-        QVERIFY(written.contains("cle=valeur"));
-        QVERIFY(written.contains("chk_AUTO=1"));
+        QCOMPARE(readBytes(ini), kStoredSettings);
     }
 
     // A save stopped part way by a file-size limit shows the error box and leaves the former file

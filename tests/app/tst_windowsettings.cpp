@@ -1,6 +1,6 @@
 // What the window takes from the settings file at start and gives back at close: the caption,
-// the position and size, the state of chk_AUTO, an error at start that ends the set-up, and a
-// close that fails while the settings file cannot be written.
+// the position and outer size, the state of chk_AUTO, an error at start that ends the set-up, and
+// a close that fails once while the settings file cannot be written.
 #include "checklistbox.h"
 #include "dateformat.h"
 #include "executablefixture.h"
@@ -9,6 +9,7 @@
 #include "systemerror.h"
 #include "textfixtures.h"
 #include "versionblock.h"
+#include "windowbounds.h"
 #include "workarea.h"
 
 #include <cerrno>
@@ -19,9 +20,12 @@
 
 namespace {
 
+// As the settings keep it: the frame's position and the window's outer size, frame included (the
+// offscreen platform draws a frame once the window is shown).
 [[nodiscard]] QString geometryOf(const QWidget &form)
 {
-    return QStringLiteral("%1:%2:%3:%4").arg(form.x()).arg(form.y()).arg(form.width()).arg(form.height());
+    const QRect frame = form.frameGeometry();
+    return QStringLiteral("%1:%2:%3:%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
 }
 
 } // namespace
@@ -83,26 +87,51 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(fixture().settingsPath()));
 
         QVERIFY(fixture().showActive());
+        // The designed size is the inner one: the frame comes around it.
+        QCOMPARE(form.size(), QSize(600, 394));
         QVERIFY(form.close());
         QCOMPARE(storedGeometry(), geometryOf(form));
+        QVERIFY(form.frameGeometry().width() > 600);
         QCOMPARE(storedAutomatic(), QStringLiteral("1"));
         QVERIFY(fixture().dialogs().calls().isEmpty());
     }
 
-    // The position is the frame's, placed before the window is shown; what the close writes is
-    // what the next start restores.
+    // A stored position places the window's frame there before it is shown, also at 0,0; a stored
+    // size is the outer one, which the window keeps once its frame is known; a size too small for
+    // a window is raised to the smallest one; values at the int limits are held where the window
+    // can be. What the close writes is what the next start restores, with no drift.
+    void geometryRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("restored");
+        QTest::addRow("a place on the screen") << QByteArray("120:80:616:433") << "120:80:616:433";
+        QTest::addRow("0,0") << QByteArray("0:0:616:433") << "0:0:616:433";
+        QTest::addRow("top above the screen, pulled to 0") << QByteArray("0:-8:616:433") << "0:0:616:433";
+        QTest::addRow("height 0") << QByteArray("10:20:600:0") << "10:20:600:39";
+        QTest::addRow("no size") << QByteArray("0:0:0:0") << "0:0:136:39";
+        QTest::addRow("negative size") << QByteArray("100:-50:-600:-394") << "100:0:136:39";
+        // Left beyond the work area: brought back by the designed width, 1280 - 600.
+        QTest::addRow("left near the int limit") << QByteArray("2147483100:0:600:394") << "680:0:600:394";
+        // Top is not pulled back from below; the window's bottom edge stays the largest window's
+        // size (16777215) away from the int limit, with the designed height.
+        QTest::addRow("top at the int limit")
+            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(2147483647 - 16777215 - 394);
+    }
     void geometryRoundTrip()
     {
-        writeBytes(fixture().settingsPath(), "[Parvane]\nForm1=120:80:616:433\n");
-        for (int start = 0; start < 2; ++start) {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, restored);
+        writeBytes(fixture().settingsPath(), "[Parvane]\nForm1=" + stored + "\n");
+        for (int start = 0; start < 3; ++start) {
             fixture().start();
             TForm1 &form = fixture().form();
-            QCOMPARE(geometryOf(form), QStringLiteral("120:80:616:433"));
+            QCOMPARE(geometryOf(form), restored);
             QVERIFY(form.testAttribute(Qt::WA_Moved));
             QVERIFY(fixture().showActive());
-            QCOMPARE(geometryOf(form), QStringLiteral("120:80:616:433"));
+            QVERIFY(!WindowBounds(&form).frame().isNull());
+            QTRY_COMPARE(geometryOf(form), restored);
             QVERIFY(form.close());
-            QCOMPARE(storedGeometry(), QStringLiteral("120:80:616:433"));
+            QCOMPARE(storedGeometry(), restored);
         }
     }
 
@@ -178,32 +207,40 @@ private Q_SLOTS:
         QCOMPARE(fixture().dialogs().calls().size(), 1);
     }
 
-    // A folder stands where the settings file is written (root writes through permissions): each
-    // close fails and keeps the window open, until the file can be written again.
-    void closeFailsWhileTheSettingsCannotBeWritten()
+    // A folder stands where the settings file is written (root writes through permissions): the
+    // first close fails, shows the error box and keeps the window open. Once that box has been
+    // shown, the next close ends the window without writing, whether the fault lasts or not.
+    void closeFailsOnceWhileTheSettingsCannotBeWritten_data()
     {
+        QTest::addColumn<bool>("mended");
+        QTest::addRow("still unwritable") << false;
+        QTest::addRow("writable again") << true;
+    }
+    void closeFailsOnceWhileTheSettingsCannotBeWritten()
+    {
+        QFETCH(bool, mended);
         fixture().start();
         TForm1 &form = fixture().form();
         QVERIFY(fixture().showActive());
         QVERIFY(QDir().mkdir(fixture().settingsPath()));
-        const QString expected =
-            "Impossible d'écrire dans " + fixture().settingsPath() + ". " + systemErrorText(EISDIR) + ".";
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            QVERIFY(!form.close());
-            QVERIFY(form.isVisible());
-            const QList<FakeDialogs::Call> errors = fixture().dialogs().calls(FakeDialogs::Kind::Error);
-            QCOMPARE(errors.size(), attempt);
-            QCOMPARE(errors.last().text, expected);
-            QCOMPARE(errors.last().parent, &form);
-        }
-        QVERIFY(QFileInfo(fixture().settingsPath()).isDir());
 
-        QVERIFY(QDir().rmdir(fixture().settingsPath()));
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        const QList<FakeDialogs::Call> errors = fixture().dialogs().calls(FakeDialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].text, "Impossible d'écrire dans " + fixture().settingsPath() + ". " +
+                                     systemErrorText(EISDIR) + ".");
+        QCOMPARE(errors[0].parent, &form);
+
+        if (mended)
+            QVERIFY(QDir().rmdir(fixture().settingsPath()));
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
-        QCOMPARE(storedGeometry(), geometryOf(form));
-        QCOMPARE(storedAutomatic(), QStringLiteral("1"));
-        QCOMPARE(fixture().dialogs().calls().size(), 2);
+        QCOMPARE(fixture().dialogs().calls().size(), 1);
+        QCOMPARE(QFileInfo(fixture().settingsPath()).isDir(), !mended);
+        QVERIFY(mended ? !QFileInfo::exists(fixture().settingsPath())
+                       : QDir(fixture().settingsPath())
+                             .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 };
 

@@ -1,6 +1,7 @@
 // Starting the built program in a real X server: the caption, the file loaded at start (named on
-// the command line, or remembered in the settings), the copy of the list to the clipboard with
-// its confirmation box, and a damaged stored geometry, whose error box shows before the window.
+// the command line, whatever the name looks like, or remembered in the settings), the copy of the list to the
+// clipboard with its confirmation box, and a damaged stored geometry, whose error box shows before the
+// window.
 #include "executablefixture.h"
 #include "programcopy.h"
 #include "quitcheck.h"
@@ -8,6 +9,7 @@
 #include "xsession.h"
 
 #include <algorithm>
+#include <QDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -99,15 +101,35 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("storedAuto");
         QTest::addColumn<QString>("storedImport");
+        // Written into the program's folder, the current one, under the first argument's name.
+        QTest::addColumn<QByteArray>("argumentFile");
 
         // First start: no settings file; the argument's file is extracted at once and never stored.
-        QTest::addRow("argument, first start") << QStringList{kAddresses} << QByteArray() << kExtracted
-                                               << QStringLiteral("1") << ProgramCopy::kMissing;
+        QTest::addRow("argument, first start")
+            << QStringList{kAddresses} << QByteArray() << kExtracted << QStringLiteral("1")
+            << ProgramCopy::kMissing << QByteArray();
         // No argument: the remembered file, loaded and, with automatic extraction off, left as it is.
         QTest::addRow("remembered file, automatic extraction off")
             << QStringList()
             << QByteArray("[FICHIER]\nIMPORT=" + kAddresses.toUtf8() + "\n[CASES_A_COCHER]\nchk_AUTO=0\n")
-            << fixtureLines() << QStringLiteral("0") << kAddresses;
+            << fixtureLines() << QStringLiteral("0") << kAddresses << QByteArray();
+
+        // The first argument is the program's own, whatever it looks like, Qt's options too: the
+        // file it names is loaded; when there is none, nothing is, and not the remembered file.
+        const QByteArray remembered = "[FICHIER]\nIMPORT=" + kAddresses.toUtf8() + "\n";
+        const QByteArray named = "Jean <jean@exemple.fr>, autre\n";
+        const QStringList jean = {QStringLiteral("<jean@exemple.fr>")};
+        QTest::addRow("-reverse names a file")
+            << QStringList{"-reverse"} << remembered << jean << QStringLiteral("1") << kAddresses << named;
+        QTest::addRow("-stylesheet names a file") << QStringList{"-stylesheet", "-reverse"} << remembered
+                                                  << jean << QStringLiteral("1") << kAddresses << named;
+        QTest::addRow("-reverse names no file") << QStringList{"-reverse"} << remembered << QStringList()
+                                                << QStringLiteral("1") << kAddresses << QByteArray();
+        for (const QStringList &option :
+             {QStringList{"-style", "fusion"}, QStringList{"-platform", "offscreen"},
+              QStringList{"-display", ":0"}, QStringList{"-qwindowgeometry", "10x10"}})
+            QTest::addRow("%s names no file", qPrintable(option[0]))
+                << option << remembered << QStringList() << QStringLiteral("1") << kAddresses << QByteArray();
     }
 
     void startLoadsTheFile()
@@ -117,9 +139,12 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, storedAuto);
         QFETCH(QString, storedImport);
+        QFETCH(QByteArray, argumentFile);
 
         ProgramCopy program(m_session);
         QVERIFY(prepare(program, settings));
+        if (!argumentFile.isEmpty())
+            writeBytes(QDir(program.folder()).filePath(arguments.first()), argumentFile);
         const auto window = program.startMainWindow(arguments);
         QVERIFY2(window, program.describeWindows());
         QCOMPARE(window->title, kCaption);

@@ -68,6 +68,24 @@ private Q_SLOTS:
         QTest::addRow("separator at the end") << QByteArray("10:20:616:433:") << "10:20:616:433";
         QTest::addRow("blank before a number") << QByteArray("10: 20:616:433") << "10:20:616:433";
         QTest::addRow("hexadecimal") << QByteArray("$64:0:616:433") << "100:0:616:433";
+        // No window is smaller than the smallest one with a title bar.
+        QTest::addRow("height 0") << QByteArray("10:20:600:0") << "10:20:600:39";
+        QTest::addRow("no size") << QByteArray("0:0:0:0") << "0:0:136:39";
+        QTest::addRow("negative size") << QByteArray("100:-50:-600:-394") << "100:0:136:39";
+        QTest::addRow("smallest size") << QByteArray("10:20:136:39") << "10:20:136:39";
+        // Near the int limits: a window's edges stay 16777215 (the largest window) away from them,
+        // and the rules give what they give to any other value.
+        const qint64 farthest = 2147483647 - 16777215, nearest = -2147483648LL + 16777215;
+        QTest::addRow("left near the int limit") << QByteArray("2147483100:0:600:394") << "384:0:600:394";
+        QTest::addRow("top at the int limit")
+            << QByteArray("0:2147483647:600:394") << QString("0:%1:600:394").arg(farthest - 433);
+        QTest::addRow("all at the int maximum") << QByteArray("2147483647:2147483647:2147483647:2147483647")
+                                                << QString("384:%1:1000:433").arg(farthest - 433);
+        QTest::addRow("all at the int minimum")
+            << QByteArray("-2147483648:-2147483648:-2147483648:-2147483648")
+            << QString("%1:0:136:39").arg(nearest);
+        QTest::addRow("left at the int minimum, widest")
+            << QByteArray("-2147483648:0:2147483647:2147483647") << QString("%1:0:1000:700").arg(nearest);
     }
 
     void restoreAppliesAndPullsBack()
@@ -126,6 +144,84 @@ private Q_SLOTS:
         RestoreFormGeometry(m_form.get(), ini());
         QCOMPARE(geometry(), QStringLiteral("-200:0:1000:700"));
         QVERIFY(!QFileInfo::exists(ini()));
+    }
+
+    // A stored position places the window, also where a window the system has yet to place seems
+    // to stand (0,0); with nothing stored it stays for the system to place.
+    void aStoredPositionPlacesTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<QPoint>("position");
+        QTest::addRow("nothing stored") << QByteArray() << false << QPoint(0, 0);
+        QTest::addRow("0,0") << QByteArray("0:0:600:394") << true << QPoint(0, 0);
+        QTest::addRow("top pulled back to 0") << QByteArray("0:-8:600:394") << true << QPoint(0, 0);
+        QTest::addRow("elsewhere") << QByteArray("120:80:600:394") << true << QPoint(120, 80);
+    }
+    void aStoredPositionPlacesTheWindow()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, placed);
+        QFETCH(QPoint, position);
+        if (!stored.isEmpty())
+            store(stored);
+        QWidget form;
+        form.setObjectName("Form1");
+        form.resize(600, 394);
+        RestoreFormGeometry(&form, ini());
+        QCOMPARE(form.testAttribute(Qt::WA_Moved), placed);
+        QCOMPARE(form.frameGeometry(), QRect(position, QSize(600, 394)));
+    }
+
+    // Width and height are the outer size, frame included: the size restored before the window is
+    // shown is the frame's once it has one (the offscreen platform draws one), and what is saved is
+    // the frame's position and size.
+    void theSizeIsTheOuterOne()
+    {
+        store("100:50:702:525");
+        RestoreFormGeometry(m_form.get(), ini());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QRect frame = m_form->frameGeometry();
+        QVERIFY2(frame != m_form->geometry(), "the window has no frame");
+        QTRY_COMPARE(m_form->frameGeometry(), QRect(100, 50, 702, 525));
+        QVERIFY(m_form->width() < 702 && m_form->height() < 525);
+        SaveFormGeometry(m_form.get(), ini());
+        QCOMPARE(readBytes(ini()), QByteArray("[Parvane]\nForm1=100:50:702:525\n"));
+        // Restored while shown: the frame is known, and the same value changes nothing.
+        const QSize inner = m_form->size();
+        RestoreFormGeometry(m_form.get(), ini());
+        QCOMPARE(m_form->frameGeometry(), QRect(100, 50, 702, 525));
+        QCOMPARE(m_form->size(), inner);
+    }
+
+    // The rules compare outer sizes, frame included, with the work area; Left is brought back by
+    // the outer width.
+    void theRulesCompareOuterSizes_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<bool>("leftBroughtBack"); // to the work area's width less the outer width
+        QTest::addRow("one above the limits")
+            << QByteArray("10:20:1001:701") << QRect(10, 20, 1000, 700) << false;
+        QTest::addRow("equal to the limits")
+            << QByteArray("10:20:1000:700") << QRect(10, 20, 1000, 700) << false;
+        QTest::addRow("left beyond") << QByteArray("1200:100:800:500") << QRect(0, 100, 800, 500) << true;
+    }
+    void theRulesCompareOuterSizes()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QRect, frame);
+        QFETCH(bool, leftBroughtBack);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QRect shown = m_form->frameGeometry();
+        QVERIFY2(shown != m_form->geometry(), "the window has no frame");
+        if (leftBroughtBack)
+            frame.moveLeft(1000 - shown.width());
+        store(stored);
+        RestoreFormGeometry(m_form.get(), ini());
+        QTRY_COMPARE(m_form->frameGeometry(), frame);
     }
 
     // The work area is asked afresh for each test and each new value.

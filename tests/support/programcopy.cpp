@@ -2,12 +2,25 @@
 
 #include "initext.h"
 
+#include <pwd.h>
 #include <QDir>
 #include <QFile>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kStopTimeoutMs = 5000;
+
+constexpr QFile::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kEnterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+constexpr QFile::Permissions kWritableFolder = kReadable | kEnterable | QFile::WriteOwner;
+
+// Hands a folder of the test's to the user the program runs as, for it alone.
+bool giveFolder(const QString &path, uid_t uid, gid_t gid)
+{
+    return QDir().mkdir(path) && ::chown(QFile::encodeName(path).constData(), uid, gid) == 0 &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 } // namespace
 
@@ -23,6 +36,9 @@ ProgramCopy::~ProgramCopy()
         m_process.kill();
         m_process.waitForFinished(kStopTimeoutMs);
     }
+    // Writable again, so that the temporary folder can be removed by a user without root rights.
+    if (m_readOnly)
+        QFile::setPermissions(folder(), kWritableFolder);
 }
 
 QString ProgramCopy::folder() const
@@ -56,6 +72,27 @@ bool ProgramCopy::replaceExecutable() const
            QFile::copy(QStringLiteral(PARVANE_EXECUTABLE), executablePath());
 }
 
+bool ProgramCopy::makeReadOnlyForTheUser()
+{
+    m_readOnly = true;
+    if (!QFile::setPermissions(folder(), kReadable | kEnterable) ||
+        (QFile::exists(settingsPath()) && !QFile::setPermissions(settingsPath(), kReadable)))
+        return false;
+    if (geteuid() != 0)
+        return true;
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody)
+        return false;
+    m_runAs = User{nobody->pw_uid, nobody->pw_gid};
+    // The user must reach the program, write the box log, and have a home and a runtime folder.
+    QFile log(boxLogPath());
+    return QFile::setPermissions(m_root.path(), kWritableFolder) &&
+           giveFolder(m_root.filePath(QStringLiteral("home")), m_runAs->uid, m_runAs->gid) &&
+           giveFolder(m_root.filePath(QStringLiteral("runtime")), m_runAs->uid, m_runAs->gid) &&
+           log.open(QIODevice::WriteOnly) &&
+           log.setPermissions(kReadable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+}
+
 bool ProgramCopy::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = m_session.environment();
@@ -69,10 +106,27 @@ bool ProgramCopy::start(const QStringList &arguments)
     environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer +
                                                            QLatin1String(sanitizer.isEmpty() ? "" : ":") +
                                                            QLatin1String("verify_asan_link_order=0"));
-    m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(folder());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(executablePath(), arguments);
+    if (m_runAs) {
+        // setpriv and env replace themselves by the program, which keeps their process id; the
+        // probe is preloaded into the program alone.
+        environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
+        const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+        environment.remove(QStringLiteral("LD_PRELOAD"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral("setpriv"),
+                        QStringList{QStringLiteral("--reuid=%1").arg(m_runAs->uid),
+                                    QStringLiteral("--regid=%1").arg(m_runAs->gid),
+                                    QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                    QStringLiteral("env"), QStringLiteral("LD_PRELOAD=") + preload,
+                                    executablePath()} +
+                            arguments);
+    } else {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(executablePath(), arguments);
+    }
     return m_process.waitForStarted(XSession::kWaitMs);
 }
 

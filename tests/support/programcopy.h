@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <sys/types.h>
 
 class ProgramCopy
 {
@@ -44,6 +45,10 @@ public:
     [[nodiscard]] QString storedSetting(const QString &section, const QString &key) const;
     // Removes the executable and copies it anew, as a rebuild does while the program runs.
     [[nodiscard]] bool replaceExecutable() const;
+    // As a program installed for all users meets them: its folder and settings file can be read
+    // but not written. Root writes through permissions, so from now on a test run as root starts
+    // the program as the user nobody (setpriv); any other user is already without those rights.
+    [[nodiscard]] bool makeReadOnlyForTheUser();
 
     // Starts the program with these arguments, in the C locale with UTF-8 and the time zone UTC.
     [[nodiscard]] bool start(const QStringList &arguments = {});
@@ -80,4 +85,11 @@ private:
     QTemporaryDir m_root;
     QProcess m_process;
     bool m_valid = false;
+    bool m_readOnly = false;
+    struct User
+    {
+        uid_t uid;
+        gid_t gid;
+    };
+    std::optional<User> m_runAs; // the user the program runs as, when not the tests' own
 };

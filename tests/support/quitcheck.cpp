@@ -6,7 +6,7 @@
 
 void quitAndVerifySettings(const XSession &session, ProgramCopy &program, const XSession::Window &window)
 {
-    const auto closedAt = session.geometry(window.id);
+    const auto closedAt = session.frameGeometry(window.id);
     QVERIFY(closedAt);
     QVERIFY(program.pressIn(window, QStringLiteral("ctrl+q")));
     QCOMPARE(program.waitForExit(), 0);

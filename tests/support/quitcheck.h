@@ -6,6 +6,6 @@
 #include "xsession.h"
 
 // Fails the current test (QTest) when the program does not exit 0 or its settings are not those of
-// the window as it was closed. Without a window manager the window has no frame, so the geometry
-// it stores is the one the X server reports.
+// the window as it was closed: the geometry is the window's outer area, frame included (without a
+// window manager the window has no frame).
 void quitAndVerifySettings(const XSession &session, ProgramCopy &program, const XSession::Window &window);

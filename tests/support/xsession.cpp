@@ -304,6 +304,25 @@ std::optional<QMargins> XSession::waitForFrame(const QString &window) const
     return frame;
 }
 
+std::optional<QRect> XSession::frameGeometry(const QString &window) const
+{
+    const std::optional<QMargins> frame = hasWindowManager() ? waitForFrame(window) : QMargins();
+    const std::optional<QRect> inner = geometry(window);
+    if (!frame || !inner)
+        return std::nullopt;
+    return inner->marginsAdded(*frame);
+}
+
+std::optional<QRect> XSession::waitForFrameGeometry(const QString &window, const QRect &expected) const
+{
+    std::optional<QRect> seen;
+    (void)pollUntil([&] {
+        seen = frameGeometry(window);
+        return seen == expected;
+    });
+    return seen;
+}
+
 std::optional<QByteArray> XSession::clipboard() const
 {
     return tool(QStringLiteral("xclip"),

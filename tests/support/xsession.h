@@ -80,6 +80,12 @@ public:
     [[nodiscard]] std::optional<QMargins> frameExtents(const QString &window) const;
     // Waits until the window manager has framed the window.
     [[nodiscard]] std::optional<QMargins> waitForFrame(const QString &window) const;
+    // The window's outer area, frame included, in screen coordinates: its inner area when it has no
+    // frame. Under a window manager the frame is waited for first.
+    [[nodiscard]] std::optional<QRect> frameGeometry(const QString &window) const;
+    // Waits until the window's outer area is the one expected; the last one seen either way.
+    [[nodiscard]] std::optional<QRect> waitForFrameGeometry(const QString &window,
+                                                            const QRect &expected) const;
 
     // The text on the clipboard (the CLIPBOARD selection, where Qt puts it on X11), as UTF-8
     // bytes; nothing when no program holds the clipboard.
