@@ -32,7 +32,11 @@ protected:
                              owner->frameGeometry().bottom() - owner->geometry().bottom());
         const QSize outer = size().grownBy(frame);
         const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+        const QPoint frameCorner(area.x() + (area.width() - outer.width()) / 2,
+                                 area.y() + (area.height() - outer.height()) / 2);
+        // The inner area is placed, not the frame: where a position means the frame's corner
+        // differs from one window system to the next before a window is framed.
+        setGeometry(QRect(frameCorner + QPoint(frame.left(), frame.top()), size()));
     }
 };
 
