@@ -130,11 +130,12 @@ private Q_SLOTS:
                 auto *fileDialog = qobject_cast<QFileDialog *>(&dialog);
                 QVERIFY(fileDialog);
                 QCOMPARE(fileDialog->windowTitle(), QStringLiteral("Enregistrer la liste des Adresses"));
-                QVERIFY(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
                 QCOMPARE(fileDialog->nameFilters(), QStringList());
                 const auto *fileTypes = fileDialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
                 QVERIFY(fileTypes);
                 QCOMPARE(fileTypes->count(), 0);
+                // Qt's own dialog, whose words are the translations' rather than a desktop's.
+                QVERIFY(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
                 const auto labelText = [&](const char *name) {
                     const auto *label = fileDialog->findChild<QLabel *>(QLatin1String(name));
                     return label ? label->text() : QString();

@@ -1,10 +1,11 @@
-// A drag source for the end-to-end tests, as a file manager is one: a small window titled
-// "Source" that, pressed with the left button, starts a drag of the files named on its command
-// line offering the actions asked for, then writes the action the drop target took ("copy",
-// "move", "link" or "none") on its standard output. It deletes nothing, whatever it is told, and
-// runs until it is terminated (two minutes at most).
+// A drag source for the end-to-end tests, as a file manager or a text editor is one: a small
+// window titled "Source" that, pressed with the left button, starts a drag of the files named on
+// its command line (or of a text) offering the actions asked for, then writes the action the drop
+// target took ("copy", "move", "link" or "none") on its standard output. It deletes nothing,
+// whatever it is told, and runs until it is terminated (two minutes at most).
 //
-// Usage: parvane_dragsource ACTIONS FILE...   ACTIONS: "copy", "move", "link" joined by ","
+// Usage: parvane_dragsource ACTIONS FILE...       ACTIONS: "copy", "move", "link" joined by ","
+//        parvane_dragsource ACTIONS --text TEXT
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -19,7 +20,8 @@ namespace {
 class Source : public QWidget
 {
 public:
-    Source(Qt::DropActions actions, QList<QUrl> urls) : m_actions(actions), m_urls(std::move(urls))
+    Source(Qt::DropActions actions, QList<QUrl> urls, QString text)
+        : m_actions(actions), m_urls(std::move(urls)), m_text(std::move(text))
     {
         setWindowTitle(QStringLiteral("Source"));
     }
@@ -31,7 +33,10 @@ protected:
             return;
         auto *drag = new QDrag(this);
         auto *data = new QMimeData;
-        data->setUrls(m_urls);
+        if (m_urls.isEmpty())
+            data->setText(m_text);
+        else
+            data->setUrls(m_urls);
         drag->setMimeData(data);
         const Qt::DropAction taken = drag->exec(m_actions, Qt::CopyAction);
         const char *name = taken == Qt::CopyAction   ? "copy"
@@ -46,6 +51,7 @@ protected:
 private:
     Qt::DropActions m_actions;
     QList<QUrl> m_urls;
+    QString m_text;
 };
 
 } // namespace
@@ -68,10 +74,15 @@ int main(int argc, char *argv[])
             return 2;
     }
     QList<QUrl> urls;
-    for (const QString &file : arguments.mid(2))
-        urls.append(QUrl::fromLocalFile(file));
+    QString text;
+    if (arguments[2] == QLatin1String("--text")) {
+        text = arguments.value(3);
+    } else {
+        for (const QString &file : arguments.mid(2))
+            urls.append(QUrl::fromLocalFile(file));
+    }
 
-    Source source(actions, urls);
+    Source source(actions, urls, text);
     source.setGeometry(0, 0, 120, 120);
     source.show();
     // A test that never comes leaves no process behind.
