@@ -5,6 +5,21 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace {
+// A drop is taken only as a copy, whatever keys the user holds: a source that was told "moved"
+// may delete the user's file.
+bool acceptAsCopy(QDropEvent *drop, const QStringList &paths)
+{
+    if (paths.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
+        drop->ignore();
+        return false;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
+}
+} // namespace
+
 DropTarget::DropTarget(QWidget *window) : QObject(window)
 {
     window->setAcceptDrops(true);
@@ -23,21 +38,6 @@ QStringList DropTarget::droppedPaths(const QMimeData *data)
     }
     return paths;
 }
-
-namespace {
-// A drop is taken only as a copy, whatever keys the user holds: a source that was told "moved"
-// may delete the user's file.
-bool acceptAsCopy(QDropEvent *drop, const QStringList &paths)
-{
-    if (paths.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
-        drop->ignore();
-        return false;
-    }
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    return true;
-}
-} // namespace
 
 bool DropTarget::eventFilter(QObject *watched, QEvent *event)
 {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -24,12 +25,8 @@ protected:
             return;
         // The box's frame is not known before it is shown: the owner's is the best guess, as
         // the window manager frames both alike.
-        QMargins frame;
-        if (owner)
-            frame = QMargins(owner->geometry().left() - owner->frameGeometry().left(),
-                             owner->geometry().top() - owner->frameGeometry().top(),
-                             owner->frameGeometry().right() - owner->geometry().right(),
-                             owner->frameGeometry().bottom() - owner->geometry().bottom());
+        const QMargins frame =
+            owner && owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
         const QSize outer = size().grownBy(frame);
         const QRect area = screen->availableGeometry();
         const QPoint frameCorner(area.x() + (area.width() - outer.width()) / 2,
