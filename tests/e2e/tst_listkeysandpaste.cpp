@@ -117,11 +117,7 @@ private Q_SLOTS:
         } else if (how == QLatin1String("menu")) {
             // The line edit's own menu, in French: "Co&ller" is its item for L.
             QVERIFY(clickSearchBox(*window, 3));
-            QVERIFY(XSession::pollUntil([&] {
-                const QList<QJsonObject> shown = program.shownWindows();
-                return !shown.isEmpty() &&
-                       shown.last().value(QStringLiteral("class")).toString() == QLatin1String("QMenu");
-            }));
+            QVERIFY2(program.waitForMenu(), program.describeWindows());
             QVERIFY(m_session.key(QStringLiteral("l")));
         } else {
             QVERIFY(m_session.key(how));

@@ -133,14 +133,17 @@ private Q_SLOTS:
         QVERIFY(m_session.click(window->id, QPoint(121 + (area->width() - 121) / 2, 12), 3));
         const auto editMenu = waitForShown(program, QStringLiteral("QMenu"), shown);
         QVERIFY(editMenu);
+        QVERIFY2(program.waitForMenu(), program.describeWindows());
         QCOMPARE(captions(*editMenu), QStringList({"&Annuler", "&Rétablir", "", "Co&uper", "Cop&ier",
                                                    "Co&ller", "Supprimer", "", "Tout sélectionner"}));
         QVERIFY(m_session.key(QStringLiteral("Escape")));
+        QVERIFY(XSession::pollUntil([&] { return program.windows().size() == 1; }));
 
         // The list's menu: its third item, after "Extraire" and a separator, saves.
         shown = program.shownWindows().size();
         QVERIFY(m_session.click(window->id, QPoint(121 + (area->width() - 121) / 2, area->height() / 2), 3));
         QVERIFY(waitForShown(program, QStringLiteral("PopupMenu"), shown));
+        QVERIFY2(program.waitForMenu(), program.describeWindows());
         shown = program.shownWindows().size();
         QVERIFY(m_session.key(QStringLiteral("Down Down Return")));
         const auto dialog = waitForShown(program, QStringLiteral("QFileDialog"), shown);

@@ -2,6 +2,7 @@
 
 #include "initext.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -116,6 +117,15 @@ std::optional<XSession::Window> ProgramCopy::waitForMainWindow() const
 std::optional<XSession::Window> ProgramCopy::waitForBox() const
 {
     return m_session.waitForWindow(m_process.processId(), [](const XSession::Window &w) { return w.dialog; });
+}
+
+bool ProgramCopy::waitForMenu() const
+{
+    return XSession::pollUntil([this] {
+        const QList<XSession::Window> shown = windows();
+        return shown.size() > 1 &&
+               std::none_of(shown.begin(), shown.end(), [](const XSession::Window &w) { return w.dialog; });
+    });
 }
 
 QList<XSession::Window> ProgramCopy::windows() const

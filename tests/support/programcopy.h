@@ -67,6 +67,8 @@ public:
     // The main window, and a message box: Qt marks its boxes as dialogs.
     [[nodiscard]] std::optional<XSession::Window> waitForMainWindow() const;
     [[nodiscard]] std::optional<XSession::Window> waitForBox() const;
+    // Waits until one of its menus is open: a window beside the main one that is no dialog.
+    [[nodiscard]] bool waitForMenu() const;
     // The windows it shows now.
     [[nodiscard]] QList<XSession::Window> windows() const;
     // The same, for a failure's message.
