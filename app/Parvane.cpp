@@ -2,6 +2,7 @@
 // runs the event loop until the window closes.
 #include "applicationtitle.h"
 #include "appresources.h"
+#include "qttranslations.h"
 #include "styles.h"
 #include "textencoding.h"
 #include "Unit1.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     QApplication application(qtArgumentCount, argv);
     (void)applicationTitle(); // derived once, as the application starts
     initResources();
+    installFrenchQtTranslations();
     // The unit's cursor: a QCursor made from a picture needs the QGuiApplication, so it is loaded
     // here rather than before it, and freed before it goes.
     LoadDragCopyCursor();

@@ -18,6 +18,8 @@
 #include "panel.h"
 #include "popupmenu.h"
 #include "savedialog.h"
+#include "singlelinevalidator.h"
+#include "statusbar.h"
 #include "textfile.h"
 
 #include <algorithm>
@@ -29,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,14 +55,30 @@ QFont fontOfHeight(const QFont &font, int pixels)
     return sized;
 }
 
-void setUpFramedLabel(FramedLabel *label, const QString &caption)
+void setUpFramedLabel(FramedLabel *label, const QString &caption, const QFont &formFont)
 {
     label->setText(caption);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(fontOfHeight(label->font(), 16));
+    label->setFont(fontOfHeight(formFont, 16));
     label->setFrameColor(kLabelFrameColor);
     label->setCornerCut(kLabelCornerCut);
+}
+
+// Every control that has no font of its own takes its parent's, so that the form's font reaches
+// them all. Qt passes a font on by itself only without a style sheet: with one, a nested control
+// polished before its parent keeps the application's font.
+void passFontsOn(QWidget *form)
+{
+    // Parents come before their children.
+    const QList<QWidget *> controls = form->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->isWindow() || control->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont inherited = control->parentWidget()->font();
+        inherited.setResolveMask(QFont::AllPropertiesResolved);
+        control->setFont(inherited);
+    }
 }
 
 } // namespace
@@ -96,6 +113,7 @@ TForm1::TForm1(QString firstArgument, QWidget *parent)
     arrangeLayout();
     bindMenuItems();
     bindHandlers();
+    passFontsOn(this);
     m_JvCheckListBox1->setFocus();
 
     runGuarded(this, [this] { FormCreate(); });
@@ -139,21 +157,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::createComponents()
 {
-    m_StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    // The last panel takes all the width to the size grip.
+    m_StatusBar1 = named(new StatusBar({100, 20, 20, 50}, this), "StatusBar1");
     m_StatusBar1->setFixedHeight(19);
-    m_StatusBar1->setSizeGripEnabled(true);
-    constexpr std::array<int, 4> kPanelWidths = {100, 20, 20, 50};
-    for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
-        auto *panel = new QLabel(m_StatusBar1);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        const bool last = i + 1 == m_statusPanels.size();
-        if (last)
-            panel->setMinimumWidth(kPanelWidths[i]); // and all the width to the right edge
-        else
-            panel->setFixedWidth(kPanelWidths[i]);
-        m_StatusBar1->addWidget(panel, last ? 1 : 0);
-        m_statusPanels[i] = panel;
-    }
+    for (std::size_t i = 0; i < m_statusPanels.size(); ++i)
+        m_statusPanels[i] = m_StatusBar1->panel(int(i));
 
     m_JvCheckListBox1 = named(new CheckListBox(this), "JvCheckListBox1");
     m_JvCheckListBox1->setFont(fontOfHeight(font(), 13));
@@ -164,7 +172,7 @@ void TForm1::createComponents()
     m_Panel1->setCaption(QStringLiteral("Panel1"));
     m_Panel1->setFixedWidth(121);
     m_JvLabel1 = named(new FramedLabel(m_Panel1), "JvLabel1");
-    setUpFramedLabel(m_JvLabel1, QStringLiteral("Déposer un fichier"));
+    setUpFramedLabel(m_JvLabel1, QStringLiteral("Déposer un fichier"), font());
     m_Image1 = named(new QLabel(m_Panel1), "Image1");
     m_Image1->setPixmap(QPixmap(QStringLiteral(":/icons/parvane.png")));
     m_Image1->setAlignment(Qt::AlignCenter);
@@ -174,12 +182,13 @@ void TForm1::createComponents()
     m_Panel2->setCaption(QStringLiteral("Panel2"));
     m_Panel2->setFixedHeight(25);
     m_JvLabel2 = named(new FramedLabel(m_Panel2), "JvLabel2");
-    setUpFramedLabel(m_JvLabel2, QStringLiteral("Chercher :"));
+    setUpFramedLabel(m_JvLabel2, QStringLiteral("Chercher :"), font());
     m_JvLabel2->setFixedWidth(120);
     m_Edit1 = named(new QLineEdit(m_Panel2), "Edit1");
     m_Edit1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Files dropped on the search box go to the window, like everywhere else on it.
     m_Edit1->setAcceptDrops(false);
+    m_Edit1->setValidator(new SingleLineValidator(m_Edit1));
 
     m_JvDragDrop1 = named(new DropTarget(this), "JvDragDrop1");
     m_PopupMenu1 = named(new PopupMenu(this), "PopupMenu1");

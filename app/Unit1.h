@@ -16,8 +16,8 @@ class PopupMenu;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QStatusBar;
 class SaveDialog;
+class StatusBar;
 
 // The drag-copy cursor's place in the screen's cursor table: one below the platform's own.
 inline constexpr int kDragCopyCursorIndex = -23;
@@ -84,7 +84,7 @@ private:
     bool m_closeFailed = false;
 
     // Components, in the order the form owns them.
-    QStatusBar *m_StatusBar1 = nullptr;
+    StatusBar *m_StatusBar1 = nullptr;
     std::array<QLabel *, 4> m_statusPanels{};
     CheckListBox *m_JvCheckListBox1 = nullptr;
     Panel *m_Panel1 = nullptr;

@@ -111,6 +111,17 @@ void CheckListBox::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+void CheckListBox::focusInEvent(QFocusEvent *event)
+{
+    // Qt's view makes its first entry current when it gets the focus without a current entry;
+    // here an entry becomes current only when the user or the program makes it so, and the
+    // first arrow key then starts at entry 0.
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
+}
+
 bool CheckListBox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     // User toggles come through here with their event; program changes use setChecked.

@@ -1,4 +1,5 @@
 // Every modal box and the save dialog go through this seam, so that tests never wait for a person.
+// The boxes show their texts as they stand, never as markup.
 #pragma once
 
 #include <optional>

@@ -5,6 +5,21 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace {
+// A drop is taken only as a copy, whatever keys the user holds: a source that was told "moved"
+// may delete the user's file.
+bool acceptAsCopy(QDropEvent *drop, const QStringList &paths)
+{
+    if (paths.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
+        drop->ignore();
+        return false;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
+}
+} // namespace
+
 DropTarget::DropTarget(QWidget *window) : QObject(window)
 {
     window->setAcceptDrops(true);
@@ -30,21 +45,14 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (droppedPaths(drag->mimeData()).isEmpty())
-            drag->ignore();
-        else
-            drag->acceptProposedAction();
+        acceptAsCopy(drag, droppedPaths(drag->mimeData()));
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QStringList paths = droppedPaths(drop->mimeData());
-        if (paths.isEmpty()) {
-            drop->ignore();
-            return true;
-        }
-        drop->acceptProposedAction();
-        Q_EMIT dropped(paths);
+        if (acceptAsCopy(drop, paths))
+            Q_EMIT dropped(paths);
         return true;
     }
     default:

@@ -1,5 +1,5 @@
 // The file drop target of a window: accepts files dropped anywhere on it (controls that take no
-// drops themselves hand them to the window) and reports their paths.
+// drops themselves hand them to the window), always as a copy, and reports their paths.
 #pragma once
 
 #include <QObject>

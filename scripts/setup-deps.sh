@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libicu-dev
   fonts-dejavu-core
   xvfb xauth xdotool xclip x11-utils openbox
   ripgrep grep

@@ -275,6 +275,49 @@ private Q_SLOTS:
         QVERIFY(fixture.dialogs().calls().isEmpty());
         QCOMPARE(readBytes(fixture.settingsPath()), settings);
     }
+
+    // After a load or "Extraire" no entry is selected and none current, also once the list has
+    // the focus: the first Down selects entry 0.
+    void noEntryCurrentAfterALoad_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("first");
+        QTest::addRow("start load, extracted") << "start" << true << kContactAddresses[0];
+        QTest::addRow("start load, not extracted") << "start" << false << kContactLines[0];
+        QTest::addRow("drop while the list has the focus") << "drop" << true << kContactAddresses[0];
+        QTest::addRow("Extraire while the list has the focus") << "extract" << false << kContactAddresses[0];
+    }
+    void noEntryCurrentAfterALoad()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, automatic);
+        QFETCH(QString, first);
+        FormFixture fixture(FormFixture::Start::Later);
+        const QString path = fixture.filePath("contacts.txt");
+        writeBytes(path, kContacts);
+        writeBytes(fixture.settingsPath(),
+                   "[CASES_A_COCHER]\nchk_AUTO=" + QByteArray(automatic ? "1" : "0") + "\n");
+        fixture.start(how == QLatin1String("start") ? path : QString());
+        QVERIFY(fixture.showActive());
+        CheckListBox &list = fixture.list();
+        QTRY_COMPARE(QApplication::focusWidget(), &list);
+        if (how != QLatin1String("start")) {
+            // An entry the user chose before: the new list has none current.
+            fixture.dropFiles({path});
+            list.selectItem(1);
+            if (how == QLatin1String("drop"))
+                fixture.dropFiles({path});
+            else
+                QTest::keyClick(&list, Qt::Key_F5);
+        }
+        QVERIFY(!list.currentIndex().isValid());
+        QCOMPARE(list.itemIndex(), -1);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.itemIndex(), 0);
+        QCOMPARE(list.itemText(0), first);
+        QCOMPARE(fixture.panelTexts()[3], first);
+    }
 };
 
 QTEST_MAIN(TestFileLoading)

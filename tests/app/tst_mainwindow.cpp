@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
@@ -123,6 +124,29 @@ private Q_SLOTS:
         QCOMPARE(geometryOf("Image1").height(), 128);
         QCOMPARE(panels[0]->width(), 100);
         QCOMPARE(panels[3]->width(), lastWidth + 200);
+    }
+
+    // Panels of 100, 20 and 20 pixels side by side from the left edge, the last one from 140 to
+    // the size grip, at any width of the window.
+    void statusPanelsAbutUpToTheSizeGrip()
+    {
+        TForm1 &form = m_fixture->form();
+        const auto *bar = m_fixture->component<QStatusBar>("StatusBar1");
+        const auto *grip = bar->findChild<QSizeGrip *>();
+        QVERIFY(grip && grip->isVisible());
+        using Spans = QList<std::pair<int, int>>; // left edge and width of each panel
+        const auto panelSpans = [this] {
+            Spans spans;
+            for (const QLabel *panel : m_fixture->statusPanels())
+                spans.append({panel->x(), panel->width()});
+            return spans;
+        };
+        for (const int width : {600, 777}) {
+            form.resize(width, 394);
+            QTRY_COMPARE(bar->width(), width);
+            QCOMPARE(grip->geometry().right(), width - 1);
+            QTRY_COMPARE(panelSpans(), Spans({{0, 100}, {100, 20}, {120, 20}, {140, grip->x() - 140}}));
+        }
     }
 
     void captionsFontsAndPictures()

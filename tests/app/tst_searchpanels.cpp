@@ -4,9 +4,14 @@
 #include "checklistbox.h"
 #include "checklistmodel.h"
 #include "formfixture.h"
+#include "labeltext.h"
+#include "lineeditmenu.h"
 #include "textfixtures.h"
 #include "workarea.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -132,6 +137,49 @@ private Q_SLOTS:
         model().assign(toEntryList({entry}));
         clickEntry(0);
         QCOMPARE(fixture().panelTexts()[3], entry.left(shown));
+    }
+
+    // Entries come from HTML pages and mail exports: panel 3 shows them as they stand.
+    void panel3ShowsTheEntryAsItStands_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addRow("tags") << QStringLiteral("<b>jean@exemple.fr</b>");
+        QTest::addRow("entity") << QStringLiteral("a &lt;b@c&gt;");
+    }
+    void panel3ShowsTheEntryAsItStands()
+    {
+        QFETCH(QString, entry);
+        model().assign(toEntryList({QStringLiteral("x"), entry}));
+        clickEntry(1);
+        QCOMPARE(shownText(*fixture().statusPanels()[3]), entry);
+        QCOMPARE(shownText(*fixture().statusPanels()[1]), QStringLiteral("1"));
+    }
+
+    // Two copied lines pasted into the search box: the box keeps the first, as a one-line box
+    // does, and the search finds it.
+    void pasteKeepsTheFirstLine_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Ctrl+V") << "key";
+        QTest::addRow("the window's paste action") << "action";
+        QTest::addRow("the search box's own menu") << "menu";
+    }
+    void pasteKeepsTheFirstLine()
+    {
+        QFETCH(QString, how);
+        focus(searchBox());
+        QGuiApplication::clipboard()->setText(QStringLiteral("Lyon\r\nNantes"));
+        if (how == QLatin1String("key")) {
+            QTest::keyClick(searchBox(), Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("action")) {
+            auto *paste = fixture().component<QAction>("EditionEditPaste1");
+            QTRY_VERIFY(paste->isEnabled());
+            paste->trigger();
+        } else {
+            QVERIFY(pasteFromOwnMenu(*searchBox()));
+        }
+        QCOMPARE(searchBox()->text(), QStringLiteral("Lyon"));
+        QCOMPARE(list().itemIndex(), 1);
     }
 
     // Counted over the whole list, not only the rows in view.

@@ -6,7 +6,9 @@
 #include "styles.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 class TestStartup : public QObject
@@ -39,6 +41,45 @@ private Q_SLOTS:
         QCOMPARE(fixture.component<QWidget>("JvLabel1")->geometry(), QRect(1, 1, 119, 220));
         QCOMPARE(fixture.component<QWidget>("JvCheckListBox1")->geometry(), QRect(121, 25, 479, 350));
         QCOMPARE(fixture.component<QWidget>("StatusBar1")->geometry(), QRect(0, 375, 600, 19));
+    }
+
+    // The form's Tahoma 11 px reaches every control the form gives no other font, nested ones
+    // (the search box, the status panels) included, with the style set before the form as at
+    // start; the list has 13 px and the framed labels 16 px. What shows is the system's font for
+    // "Tahoma" at that size, whether Tahoma itself or its stand-in.
+    void formFontReachesEveryControl_data()
+    {
+        QTest::addColumn<bool>("styled");
+        QTest::addRow("with the style") << true;
+        QTest::addRow("without a style") << false;
+    }
+    void formFontReachesEveryControl()
+    {
+        QFETCH(bool, styled);
+        if (styled)
+            QVERIFY(Styles().trySetStyle(QStringLiteral("Metropolis UI Blue")));
+        FormFixture fixture;
+        QVERIFY(fixture.showActive());
+        QList<std::pair<QWidget *, int>> controls;
+        for (const char *name : {"Panel1", "Panel2", "Edit1", "StatusBar1", "Image1"})
+            controls.append({fixture.component<QWidget>(name), 11});
+        for (QLabel *panel : fixture.statusPanels())
+            controls.append({panel, 11});
+        controls.append({fixture.component<QWidget>("JvCheckListBox1"), 13});
+        for (const char *name : {"JvLabel1", "JvLabel2"})
+            controls.append({fixture.component<QWidget>(name), 16});
+        QCOMPARE(controls.size(), 12);
+        for (const auto &[control, pixels] : controls) {
+            QFont tahoma(QStringLiteral("Tahoma"));
+            tahoma.setPixelSize(pixels);
+            const QFontInfo shown(control->font());
+            const QString what =
+                control->objectName().isEmpty() ? QStringLiteral("a status panel") : control->objectName();
+            QCOMPARE(
+                QStringLiteral("%1: %2 %3 px").arg(what, control->font().family()).arg(shown.pixelSize()),
+                QStringLiteral("%1: Tahoma %2 px").arg(what).arg(pixels));
+            QCOMPARE(shown.family(), QFontInfo(tahoma).family());
+        }
     }
 
     void dragCopyCursorHeldFromStartToExit()

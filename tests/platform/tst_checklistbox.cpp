@@ -148,6 +148,49 @@ private Q_SLOTS:
         QCOMPARE(window.list->verticalScrollBar()->value(), 0);
     }
 
+    // No entry is current until the user or the program makes one current: getting the focus
+    // makes none so, and the first arrow key then selects the first entry.
+    void focusMakesNoEntryCurrent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("key");
+        QTest::addRow("window opened, Down") << u"opened"_s << int(Qt::Key_Down);
+        QTest::addRow("window opened, Up") << u"opened"_s << int(Qt::Key_Up);
+        QTest::addRow("Tab back from the edit box") << u"tab"_s << int(Qt::Key_Down);
+        QTest::addRow("window activated again") << u"activated"_s << int(Qt::Key_Down);
+        QTest::addRow("new entries while focused") << u"assign"_s << int(Qt::Key_Down);
+    }
+    void focusMakesNoEntryCurrent()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, key);
+        Window window(numbered(5));
+        QTRY_COMPARE(QApplication::focusWidget(), window.list);
+        if (how == u"tab"_s) {
+            window.edit->setFocus(Qt::BacktabFocusReason);
+            window.list->setFocus(Qt::TabFocusReason);
+        } else if (how == u"activated"_s) {
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QTRY_VERIFY(!window.list->hasFocus());
+            QApplication::setActiveWindow(&window.widget);
+        } else if (how == u"assign"_s) {
+            window.list->listModel()->assign(toEntryList(numbered(4)));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), window.list);
+        QVERIFY(!window.list->currentIndex().isValid());
+        QCOMPARE(window.list->itemIndex(), -1);
+
+        QTest::keyClick(window.list, Qt::Key(key));
+        QCOMPARE(window.list->itemIndex(), 0);
+        QCOMPARE(window.selected.count(), 1);
+        // Once one is current, it stays so while the focus comes and goes.
+        window.edit->setFocus(Qt::TabFocusReason);
+        window.list->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(window.list->itemIndex(), 0);
+    }
+
     void clickOnTheCheckBoxToggles()
     {
         Window window(numbered(10));

@@ -58,6 +58,53 @@ private Q_SLOTS:
         if (!paths.isEmpty())
             QCOMPARE(dropped[0][0].toStringList(), paths);
     }
+
+    // A drop is taken as a copy or not at all: Qt proposes a move for Shift, a link for Ctrl+Shift
+    // or Alt, and a source told "moved" may delete the user's file.
+    void dropIsTakenOnlyAsACopy_data()
+    {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::addColumn<bool>("taken");
+        const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QTest::addRow("copy or move, no key")
+            << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers() << true;
+        QTest::addRow("copy or move, Shift")
+            << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::addRow("all, Ctrl+Shift") << all << (Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::addRow("all, Alt") << all << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::addRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers() << false;
+        QTest::addRow("move or link, Ctrl")
+            << (Qt::MoveAction | Qt::LinkAction) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+    void dropIsTakenOnlyAsACopy()
+    {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::KeyboardModifiers, held);
+        QFETCH(bool, taken);
+        QWidget window;
+        auto *target = new DropTarget(&window);
+        window.show();
+        QSignalSpy dropped(target, &DropTarget::dropped);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+
+        QDragEnterEvent enter(QPoint(1, 1), offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(&window, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDragMoveEvent move(QPoint(2, 2), offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(&window, &move);
+        QCOMPARE(move.isAccepted(), taken);
+        QDropEvent drop(QPointF(2, 2), offered, &data, Qt::LeftButton, held);
+        QApplication::sendEvent(&window, &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        QCOMPARE(dropped.size(), taken ? 1 : 0);
+        if (taken) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(move.dropAction(), Qt::CopyAction);
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        }
+    }
 };
 
 QTEST_MAIN(TestDropTarget)

@@ -2,9 +2,11 @@
 
 #include "initext.h"
 
+#include <algorithm>
 #include <pwd.h>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +43,12 @@ ProgramCopy::~ProgramCopy()
         QFile::setPermissions(folder(), kWritableFolder);
 }
 
+QString ProgramCopy::copiedText(qsizetype count)
+{
+    return QStringLiteral("%1 adresses copiées dans le presse papier\r\n\r\nCTRL+V pour les coller")
+        .arg(count);
+}
+
 QString ProgramCopy::folder() const
 {
     return m_root.filePath(QStringLiteral("program"));
@@ -59,6 +67,11 @@ QString ProgramCopy::settingsPath() const
 QString ProgramCopy::boxLogPath() const
 {
     return m_root.filePath(QStringLiteral("boxes.log"));
+}
+
+QString ProgramCopy::windowLogPath() const
+{
+    return m_root.filePath(QStringLiteral("windows.log"));
 }
 
 QString ProgramCopy::storedSetting(const QString &section, const QString &key) const
@@ -96,10 +109,12 @@ bool ProgramCopy::makeReadOnlyForTheUser()
 bool ProgramCopy::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = m_session.environment();
+    environment.insert(m_environment);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PARVANE_BOX_PROBE));
     environment.insert(QStringLiteral("PARVANE_E2E_BOX_LOG"), boxLogPath());
+    environment.insert(QStringLiteral("PARVANE_E2E_WINDOW_LOG"), windowLogPath());
     // In a sanitizer build the probe stands before the sanitizer's run-time in the library list;
     // it allocates through the same run-time, so the order does not matter.
     const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -158,6 +173,15 @@ std::optional<XSession::Window> ProgramCopy::waitForBox() const
     return m_session.waitForWindow(m_process.processId(), [](const XSession::Window &w) { return w.dialog; });
 }
 
+bool ProgramCopy::waitForMenu() const
+{
+    return XSession::pollUntil([this] {
+        const QList<XSession::Window> shown = windows();
+        return shown.size() > 1 &&
+               std::none_of(shown.begin(), shown.end(), [](const XSession::Window &w) { return w.dialog; });
+    });
+}
+
 QList<XSession::Window> ProgramCopy::windows() const
 {
     return m_session.visibleWindows(m_process.processId());
@@ -188,6 +212,20 @@ QList<ProgramCopy::Box> ProgramCopy::boxes() const
         boxes.append({QString::fromUtf8(fields[i]), QString::fromUtf8(fields[i + 1]),
                       QString::fromUtf8(fields[i + 2])});
     return boxes;
+}
+
+QList<QJsonObject> ProgramCopy::shownWindows() const
+{
+    QFile log(windowLogPath());
+    QList<QJsonObject> windows;
+    if (!log.open(QIODevice::ReadOnly))
+        return windows;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QJsonDocument record = QJsonDocument::fromJson(line);
+        if (record.isObject())
+            windows.append(record.object());
+    }
+    return windows;
 }
 
 bool ProgramCopy::pressIn(const XSession::Window &window, const QString &keys) const

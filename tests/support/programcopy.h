@@ -7,8 +7,10 @@
 #include "xsession.h"
 
 #include <optional>
+#include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ public:
 
     // The program's title in its boxes, derived from the executable's name.
     static inline const QString kTitle = QStringLiteral("Parvane");
+    // The text of the box that confirms a copy of `count` entries to the clipboard.
+    [[nodiscard]] static QString copiedText(qsizetype count);
 
     // Copies the executable; isValid() tells whether that worked.
     explicit ProgramCopy(const XSession &session);
@@ -50,6 +54,11 @@ public:
     // the program as the user nobody (setpriv); any other user is already without those rights.
     [[nodiscard]] bool makeReadOnlyForTheUser();
 
+    // A variable of the environment the program starts in, besides the session's.
+    void setEnvironmentVariable(const QString &name, const QString &value)
+    {
+        m_environment.insert(name, value);
+    }
     // Starts the program with these arguments, in the C locale with UTF-8 and the time zone UTC.
     [[nodiscard]] bool start(const QStringList &arguments = {});
     // The same, then waits for its main window.
@@ -63,12 +72,17 @@ public:
     // The main window, and a message box: Qt marks its boxes as dialogs.
     [[nodiscard]] std::optional<XSession::Window> waitForMainWindow() const;
     [[nodiscard]] std::optional<XSession::Window> waitForBox() const;
+    // Waits until one of its menus is open: a window beside the main one that is no dialog.
+    [[nodiscard]] bool waitForMenu() const;
     // The windows it shows now.
     [[nodiscard]] QList<XSession::Window> windows() const;
     // The same, for a failure's message.
     [[nodiscard]] QByteArray describeWindows() const;
     // The message boxes it has shown so far, in order.
     [[nodiscard]] QList<Box> boxes() const;
+    // The windows (main window, menus, dialogs, boxes) it has shown so far, in order, as the
+    // probe describes them (tests/support/boxprobe).
+    [[nodiscard]] QList<QJsonObject> shownWindows() const;
 
     // Gives the window the keyboard focus and presses the keys there.
     [[nodiscard]] bool pressIn(const XSession::Window &window, const QString &keys) const;
@@ -80,10 +94,12 @@ public:
 
 private:
     [[nodiscard]] QString boxLogPath() const;
+    [[nodiscard]] QString windowLogPath() const;
 
     const XSession &m_session;
     QTemporaryDir m_root;
     QProcess m_process;
+    QProcessEnvironment m_environment;
     bool m_valid = false;
     bool m_readOnly = false;
     struct User

@@ -229,11 +229,11 @@ bool XSession::type(const QString &text) const
     return tool(QStringLiteral("xdotool"), {QStringLiteral("type"), text}).has_value();
 }
 
-bool XSession::click(const QString &window, QPoint at) const
+bool XSession::click(const QString &window, QPoint at, int button) const
 {
     return tool(QStringLiteral("xdotool"),
                 {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
+                 QString::number(at.y()), QStringLiteral("click"), QString::number(button)})
         .has_value();
 }
 
@@ -328,4 +328,23 @@ std::optional<QByteArray> XSession::clipboard() const
     return tool(QStringLiteral("xclip"),
                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                  QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+}
+
+bool XSession::offerSelection(const QString &selection, const QByteArray &text) const
+{
+    QFile file(m_folder.filePath(QStringLiteral("selection-%1.txt").arg(selection)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    // xclip takes the selection, then goes on serving it in the background.
+    if (!tool(QStringLiteral("xclip"),
+              {QStringLiteral("-selection"), selection, QStringLiteral("-target"),
+               QStringLiteral("UTF8_STRING"), QStringLiteral("-in"), file.fileName()}))
+        return false;
+    return pollUntil([&] {
+        const auto offered =
+            tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                                           QStringLiteral("-target"), QStringLiteral("UTF8_STRING")});
+        return offered == text;
+    });
 }

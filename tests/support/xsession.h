@@ -65,8 +65,8 @@ public:
     [[nodiscard]] bool key(const QString &keys) const;
     // Types the text, key by key, in the focused window.
     [[nodiscard]] bool type(const QString &text) const;
-    // A left click at a point of the window, in its own coordinates.
-    [[nodiscard]] bool click(const QString &window, QPoint at) const;
+    // A click at a point of the window, in its own coordinates: button 1 left, 2 middle, 3 right.
+    [[nodiscard]] bool click(const QString &window, QPoint at, int button = 1) const;
 
     // The window's inner area, in screen coordinates.
     [[nodiscard]] std::optional<QRect> geometry(const QString &window) const;
@@ -90,6 +90,9 @@ public:
     // The text on the clipboard (the CLIPBOARD selection, where Qt puts it on X11), as UTF-8
     // bytes; nothing when no program holds the clipboard.
     [[nodiscard]] std::optional<QByteArray> clipboard() const;
+    // Puts UTF-8 text on a selection ("clipboard", or "primary", which a middle click pastes), as
+    // a program that copied it would; xclip serves it until another program takes the selection.
+    [[nodiscard]] bool offerSelection(const QString &selection, const QByteArray &text) const;
 
     // Runs an X tool to its end on this display; its standard output, or nothing when it failed
     // or did not end in time (it is then killed).
