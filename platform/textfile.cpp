@@ -60,6 +60,27 @@ EFCreateError writeError(const QString &fullPath, const QString &reason)
                              .arg(fullPath, withoutTrailingStops(reason)));
 }
 
+// Writes every byte, going on after a write cut short; false, with errno set, when the system
+// refuses.
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, std::size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
 } // namespace
 
 ParallelTuning TextFile::defaultTuning()
@@ -91,7 +112,21 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
     return content;
 }
 
-void TextFile::save(const QString &path, const EntryList &entries, TextEncoding encoding)
+TextEncoding TextFile::exactEncoding(const EntryList &entries, TextEncoding kept)
+{
+    // UTF-8 holds every character, UTF-16 every code unit, a stray surrogate included.
+    for (const TextEncoding candidate : {kept, TextEncoding::utf8(), TextEncoding::utf16LE()}) {
+        TextEncoder encoder(candidate);
+        qsizetype row = 0;
+        while (row < entries.size() && encoder.holds(entries.at(row)))
+            ++row;
+        if (row == entries.size())
+            return candidate;
+    }
+    return TextEncoding::utf16LE();
+}
+
+TextEncoding TextFile::save(const QString &path, const EntryList &entries, TextEncoding keptEncoding)
 {
     const QFileInfo info(path);
     const QString fullPath = info.absoluteFilePath();
@@ -101,18 +136,25 @@ void TextFile::save(const QString &path, const EntryList &entries, TextEncoding 
     // The temporary file would replace a pipe or a device node by a regular file.
     if (info.exists() && !info.isDir() && !info.isFile())
         throw createError(fullPath, QString::fromUtf8(kNotRegularFile));
+    const TextEncoding encoding = exactEncoding(entries, keptEncoding);
     QSaveFile file(path);
+    // A folder that takes no new file (no temporary one beside the old) still lets a file that may
+    // be written be overwritten in place; anywhere else the file is replaced whole or not at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw createError(fullPath, file.errorString());
 
+    // Written straight to the descriptor, so that a failure gives the system's reason (Qt reports
+    // a write cut short by a full disk or a size limit as "Unknown error").
+    const auto fail = [&](int errorNumber) {
+        file.cancelWriting();
+        return writeError(fullPath, systemErrorText(errorNumber));
+    };
     TextEncoder encoder(encoding);
     auto flush = [&] {
         const QByteArrayView bytes = encoder.bytes();
-        if (!bytes.isEmpty() && file.write(bytes.data(), bytes.size()) != bytes.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw writeError(fullPath, reason);
-        }
+        if (!writeAll(file.handle(), bytes))
+            throw fail(errno);
         encoder.clear();
     };
     encoder.appendBytes(encoding.byteOrderMark());
@@ -126,6 +168,11 @@ void TextFile::save(const QString &path, const EntryList &entries, TextEncoding 
             flush();
     }
     flush();
+    // On the disk before it replaces the former file, so that a power cut leaves one of the two
+    // whole. Qt syncs on commit too, but ignores a failure there.
+    if (::fsync(file.handle()) != 0)
+        throw fail(errno);
     if (!file.commit())
         throw writeError(fullPath, file.errorString());
+    return encoding;
 }

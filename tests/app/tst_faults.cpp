@@ -426,8 +426,8 @@ private Q_SLOTS:
         QVERIFY(written.contains("chk_AUTO=1"));
     }
 
-    // A save stopped part way by a file-size limit shows the error box and leaves the former file
-    // byte for byte, with no temporary file beside it.
+    // A save stopped part way by a file-size limit shows the error box with the system's reason
+    // and leaves the former file byte for byte, with no temporary file beside it.
     void failedSaveKeepsTheFormerFile()
     {
         QByteArray addresses;
@@ -449,11 +449,9 @@ private Q_SLOTS:
             QVERIFY(limit.isActive());
             fixture().component<QAction>("Enregistrer1")->trigger();
         }
-        const QStringList shown = errors();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(
-            shown[0].startsWith(QStringLiteral("Impossible d'écrire dans le fichier \"%1\". ").arg(saved)),
-            qPrintable(shown[0]));
+        // The system's reason, as for every other error; never "Unknown error".
+        QCOMPARE(errors(), QStringList{QStringLiteral("Impossible d'écrire dans le fichier \"%1\". %2.")
+                                           .arg(saved, systemErrorText(EFBIG))});
         QCOMPARE(readBytes(saved), former);
         QCOMPARE(folderListing(target.path()), QStringList{"ADRESSES.TXT"});
         QCOMPARE(list().rowCount(), 20000);
