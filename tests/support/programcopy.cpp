@@ -2,8 +2,10 @@
 
 #include "initext.h"
 
+#include <csignal>
 #include <QDir>
 #include <QFile>
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,6 +74,16 @@ bool ProgramCopy::start(const QStringList &arguments)
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(folder());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::function<void()> modifier;
+    if (m_fileSizeLimit) {
+        // Between fork and exec: only calls that are safe there.
+        modifier = [limit = rlim_t(*m_fileSizeLimit)] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit fileSize{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+        };
+    }
+    m_process.setChildProcessModifier(modifier);
     m_process.start(executablePath(), arguments);
     return m_process.waitForStarted(XSession::kWaitMs);
 }

@@ -45,11 +45,16 @@ public:
     // Removes the executable and copies it anew, as a rebuild does while the program runs.
     [[nodiscard]] bool replaceExecutable() const;
 
+    // Files the program writes may grow to at most this many bytes (RLIMIT_FSIZE), from the next
+    // start on; it starts with SIGXFSZ at its default action, which ends a process past the limit.
+    void setFileSizeLimit(std::optional<quint64> bytes) { m_fileSizeLimit = bytes; }
+
     // Starts the program with these arguments, in the C locale with UTF-8 and the time zone UTC.
     [[nodiscard]] bool start(const QStringList &arguments = {});
     // The same, then waits for its main window.
     [[nodiscard]] std::optional<XSession::Window> startMainWindow(const QStringList &arguments = {});
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     // Waits for the program to end: its exit code, or kNoExitCode when it crashed or did not end
     // in time (it is then killed).
     static constexpr int kNoExitCode = -1;
@@ -79,5 +84,6 @@ private:
     const XSession &m_session;
     QTemporaryDir m_root;
     QProcess m_process;
+    std::optional<quint64> m_fileSizeLimit;
     bool m_valid = false;
 };
