@@ -25,13 +25,11 @@ public:
     [[nodiscard]] static Content load(const QString &path, const ParallelTuning &tuning = defaultTuning(),
                                       qsizetype maxEntries = EntryList::kMaxEntries);
 
-    // The encoding a save writes: `kept` when every entry reads back from it exactly, else UTF-8,
-    // else (for a stray surrogate) UTF-16 little-endian.
-    [[nodiscard]] static TextEncoding exactEncoding(const EntryList &entries, TextEncoding kept);
-    // Writes the byte-order mark of exactEncoding(), then every entry followed by CR LF, in that
-    // encoding, and gives that encoding. The file is flushed to the disk and then replaces the
-    // former one; only where the folder takes no new file is a writable file overwritten in
-    // place. Throws EFCreateError when the file cannot be created or written, with the system's
-    // reason; a replaced file is then left as it was.
+    // Writes every entry followed by CR LF, after the byte-order mark, in `keptEncoding` when it
+    // holds every entry exactly (reads back as the same code units), else in UTF-8, else (for a
+    // stray surrogate) in UTF-16 little-endian, and gives the encoding written. The file is
+    // flushed to the disk and then replaces the former one; only where the folder takes no new
+    // file is a writable file overwritten in place. Throws EFCreateError when the file cannot be
+    // created or written, with the system's reason; a replaced file is then left as it was.
     static TextEncoding save(const QString &path, const EntryList &entries, TextEncoding keptEncoding);
 };
