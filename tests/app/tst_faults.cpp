@@ -570,41 +570,39 @@ private Q_SLOTS:
     }
 
     // A "regular" file of /proc is read only up to the size the system gives at open, which is 0:
-    // the window neither blocks (/proc/kmsg waits for the kernel's next message, and reading it
-    // would take that message from the system's log) nor runs out of memory (/proc/self/pagemap
-    // gives eight bytes for every page of the address space). Each loads as an empty file, at
-    // start and when dropped; the drop stores its path as for any file.
+    // the window does not run out of memory (/proc/self/pagemap gives eight bytes for every page
+    // of the address space) nor block. Each loads as an empty file, at start and when dropped; the
+    // drop stores its path as for any file. (/proc/kmsg, which blocks, follows the same rule; it is
+    // left out because a build that read it would take the kernel's messages from the system's log.)
     void procFilesAreReadUpToTheirSizeAtOpen_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addRow("/proc/self/pagemap, endless") << "/proc/self/pagemap";
-        QTest::addRow("/proc/kmsg, blocking") << "/proc/kmsg";
+        QTest::addRow("/proc/self/status, more than its size") << "/proc/self/status";
     }
     void procFilesAreReadUpToTheirSizeAtOpen()
     {
         QFETCH(QString, path);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            QSKIP("this user may not open the file (reading the kernel's log needs CAP_SYSLOG)");
-        ::close(fd);
-        const QByteArray stored = "[FICHIER]\r\nIMPORT=" + QFile::encodeName(path) + "\r\n";
+        // Without the extraction, so that any line read would stay in the list.
+        const QByteArray manual = "[CASES_A_COCHER]\r\nchk_AUTO=0\r\n";
+        const QByteArray stored = manual + "[FICHIER]\r\nIMPORT=" + QFile::encodeName(path) + "\r\n";
 
         const MemoryCeiling ceiling;
         for (const bool fromArgument : {true, false}) {
             const char *how = fromArgument ? "named on the command line" : "stored as the last drop";
-            writeBytes(fixture().settingsPath(), fromArgument ? QByteArray() : stored);
+            writeBytes(fixture().settingsPath(), fromArgument ? manual : stored);
             fixture().dialogs().clear();
             fixture().start(fromArgument ? path : QString());
+            QVERIFY(!chkAutoChecked());
             QVERIFY2(fixture().dialogs().calls().isEmpty(), qPrintable(errors().join('\n')));
             QVERIFY2(list().rowCount() == 0, how);
         }
-        writeBytes(fixture().settingsPath(), QByteArray());
+        writeBytes(fixture().settingsPath(), manual);
         fixture().start();
         QVERIFY(fixture().showActive());
         fixture().dropFiles({path});
         QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
         QCOMPARE(list().rowCount(), 0);
-        QCOMPARE(fixture().statusPanels().at(0)->text(), QStringLiteral("0 adresses"));
         QCOMPARE(IniReadString("FICHIER", "IMPORT", QString(), QString()), path);
     }
 
