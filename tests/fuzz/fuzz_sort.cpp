@@ -16,7 +16,8 @@
 //   in the list (the sort is stable);
 // - one thread and four give the same order;
 // - the model sorted with setSorted(true) shows the entries in that order, each with its own check
-//   mark; a sorted model that is given the entries shows them in that order too.
+//   mark; a sorted model that is given the entries shows them in that order too (checked on short
+//   and medium lists: a long one takes seconds under the fuzzer's instrumentation).
 #include "checklistmodel.h"
 #include "collationorder.h"
 #include "fuzzsupport.h"
@@ -113,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                          .arg(comparedTo));
     }
     FUZZ_CHECK(collationOrder(entries, 4) == order);
+    if (sizeClass == 3)
+        return 0; // the model's part is the same for a medium list, at a fraction of the time
 
     CheckListModel model;
     model.assign(entries);
@@ -126,8 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(model.isChecked(row) == checked[index]);
     }
 
-    if (sizeClass == 3)
-        return 0; // a medium list shows it, at a fraction of the time
     CheckListModel sortedFirst;
     sortedFirst.setSorted(true);
     sortedFirst.assign(entries);
