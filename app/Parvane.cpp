@@ -8,11 +8,16 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <csignal>
 #include <QApplication>
 #include <QScopeGuard>
 
 int main(int argc, char *argv[])
 {
+    // Past a file-size limit (RLIMIT_FSIZE) a write must fail with EFBIG, which the error box
+    // reports, rather than end the program with SIGXFSZ and lose the unsaved list.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // The ANSI code set is read before anything decodes text.
     TextEncoding::initAnsiFromLocale();
 

@@ -456,8 +456,9 @@ void TForm1::Enregistrer1Click()
     m_SaveDialog1->setDefaultExt(QStringLiteral("TXT"));
     if (!m_SaveDialog1->execute(this))
         return;
-    const CheckListModel &list = *m_JvCheckListBox1->listModel();
-    TextFile::save(m_SaveDialog1->fileName(), list.entries(), list.encoding());
+    CheckListModel &list = *m_JvCheckListBox1->listModel();
+    // A list saved in another encoding than its own, so that no character is lost, keeps that one.
+    list.setEncoding(TextFile::save(m_SaveDialog1->fileName(), list.entries(), list.encoding()));
 }
 
 void TForm1::COPYClick()

@@ -14,11 +14,14 @@ ByteSource::ByteSource(int fd, QString path) : m_fd(fd), m_path(std::move(path))
     struct stat status;
     if (fstat(fd, &status) != 0)
         throwReadError(errno);
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    // A regular file is read up to its size at open, never beyond: what another program appends
+    // meanwhile is not the file that was opened, and a file of /proc or /sys may give endless or
+    // blocking content behind a size of 0.
+    if (S_ISREG(status.st_mode)) {
         m_size = std::uint64_t(status.st_size);
         return;
     }
-    // Pipes, devices and files whose size the system does not know (/proc): read to the end.
+    // Pipes and devices, whose size the system does not know: read to the end.
     m_inMemory = true;
     constexpr qsizetype kStep = 1 << 20;
     for (;;) {

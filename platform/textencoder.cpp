@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <QByteArray>
 #include <QtEndian>
 
 #if defined(__SSE2__)
@@ -31,6 +32,36 @@ qsizetype narrowAscii(const char16_t *text, qsizetype size, char *out)
     return done;
 }
 
+// The number of leading code units for which ((unit & mask) == value) is `equal`, eight at a time.
+qsizetype leadingUnits(const char16_t *text, qsizetype size, char16_t mask, char16_t value, bool equal)
+{
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    const __m128i maskVector = _mm_set1_epi16(qint16(mask));
+    const __m128i valueVector = _mm_set1_epi16(qint16(value));
+    const int allMatch = equal ? 0xFFFF : 0;
+    while (size - done >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, maskVector), valueVector)) != allMatch)
+            break;
+        done += 8;
+    }
+#endif
+    while (done < size && ((text[done] & mask) == value) == equal)
+        ++done;
+    return done;
+}
+
+qsizetype asciiPrefix(const char16_t *text, qsizetype size)
+{
+    return leadingUnits(text, size, 0xFF80, 0, true);
+}
+
+qsizetype surrogateFreePrefix(const char16_t *text, qsizetype size)
+{
+    return leadingUnits(text, size, 0xF800, 0xD800, false);
+}
+
 } // namespace
 
 TextEncoder::TextEncoder(TextEncoding encoding)
@@ -51,7 +82,45 @@ TextEncoder::TextEncoder(TextEncoding encoding)
         m_form = asciiAsIs ? Form::SingleByte : Form::Other;
         m_encoder = QStringEncoder(codeSet.constData(), asciiAsIs ? QStringConverter::Flag::Stateless
                                                                   : QStringConverter::Flag::Default);
+        if (m_form == Form::Other) {
+            m_entryEncoder = QStringEncoder(codeSet.constData(), QStringConverter::Flag::Stateless);
+            m_entryDecoder = QStringDecoder(codeSet.constData(), QStringConverter::Flag::Stateless);
+        }
     }
+}
+
+bool TextEncoder::holds(QStringView entry)
+{
+    const char16_t *p = entry.utf16();
+    const qsizetype size = entry.size();
+    switch (m_form) {
+    case Form::Utf16LE:
+    case Form::Utf16BE:
+        return true;
+    case Form::Utf8:
+        for (qsizetype i = surrogateFreePrefix(p, size); i < size; ++i) {
+            if (QChar::isHighSurrogate(p[i]) && i + 1 < size && QChar::isLowSurrogate(p[i + 1]))
+                ++i;
+            else if (QChar::isSurrogate(p[i]))
+                return false;
+        }
+        return true;
+    case Form::SingleByte: {
+        // ASCII stands for itself in this form (see the constructor).
+        const TextEncoding::ByteTable &table = *TextEncoding::ansiByteTable();
+        for (qsizetype i = asciiPrefix(p, size); i < size; ++i) {
+            const int byte = TextEncoding::ansiByteOf(p[i]);
+            if (byte < 0 || table[std::size_t(byte)] != p[i])
+                return false;
+        }
+        return true;
+    }
+    case Form::Other:
+        // The multi-byte code sets of locales keep no state from one character to the next: an
+        // entry alone reads back as it does within the whole text.
+        return QString(m_entryDecoder.decode(QByteArray(m_entryEncoder.encode(entry)))) == entry;
+    }
+    return false;
 }
 
 char *TextEncoder::room(qsizetype size)

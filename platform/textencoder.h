@@ -5,6 +5,7 @@
 #include "textencoding.h"
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringView>
 #include <vector>
@@ -14,6 +15,11 @@ class TextEncoder
 public:
     explicit TextEncoder(TextEncoding encoding);
 
+    // Whether the bytes of `entry` read back as exactly its code units, as a load of the saved file
+    // reads them: UTF-16 holds any code unit, UTF-8 every character but a stray surrogate, and an
+    // ANSI code set the characters it has a byte sequence of its own for. Entries hold no CR, LF
+    // or NUL.
+    [[nodiscard]] bool holds(QStringView entry);
     // Appends the bytes of `entry` and CR LF.
     void appendLine(QStringView entry);
     void appendBytes(QByteArrayView bytes);
@@ -39,6 +45,9 @@ private:
 
     Form m_form;
     QStringEncoder m_encoder; // the code page's own conversion, where no faster form applies
+    // For holds() in a multi-byte code set: each entry through both conversions, alone.
+    QStringEncoder m_entryEncoder;
+    QStringDecoder m_entryDecoder;
     std::vector<char> m_bytes;
     qsizetype m_size = 0;
 };

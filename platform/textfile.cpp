@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -60,6 +61,54 @@ EFCreateError writeError(const QString &fullPath, const QString &reason)
                              .arg(fullPath, withoutTrailingStops(reason)));
 }
 
+// Writes every byte, going on after a write cut short; false, with errno set, when the system
+// refuses.
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, std::size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Writes the byte-order mark of `encoding`, then every entry and CR LF in it. False, with the
+// file part written, at the first entry the encoding cannot hold (UTF-8 holds every character,
+// UTF-16 every code unit); nothing, with errno set, when the system refuses a write.
+std::optional<bool> writeEntries(int fd, const EntryList &entries, TextEncoding encoding)
+{
+    TextEncoder encoder(encoding);
+    encoder.appendBytes(encoding.byteOrderMark());
+    const qsizetype count = entries.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // Entries lie scattered over a large text: ask for the text of later ones in advance.
+        if (i + kPrefetchAhead < count)
+            __builtin_prefetch(entries.at(i + kPrefetchAhead).data());
+        const QStringView entry = entries.at(i);
+        if (!encoder.holds(entry))
+            return false;
+        encoder.appendLine(entry);
+        if (encoder.bytes().size() >= kWriteBlock) {
+            if (!writeAll(fd, encoder.bytes()))
+                return std::nullopt;
+            encoder.clear();
+        }
+    }
+    if (!writeAll(fd, encoder.bytes()))
+        return std::nullopt;
+    return true;
+}
+
 } // namespace
 
 ParallelTuning TextFile::defaultTuning()
@@ -91,7 +140,7 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
     return content;
 }
 
-void TextFile::save(const QString &path, const EntryList &entries, TextEncoding encoding)
+TextEncoding TextFile::save(const QString &path, const EntryList &entries, TextEncoding keptEncoding)
 {
     const QFileInfo info(path);
     const QString fullPath = info.absoluteFilePath();
@@ -102,30 +151,37 @@ void TextFile::save(const QString &path, const EntryList &entries, TextEncoding 
     if (info.exists() && !info.isDir() && !info.isFile())
         throw createError(fullPath, QString::fromUtf8(kNotRegularFile));
     QSaveFile file(path);
+    // A folder that takes no new file (no temporary one beside the old) still lets a file that may
+    // be written be overwritten in place; anywhere else the file is replaced whole or not at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw createError(fullPath, file.errorString());
 
-    TextEncoder encoder(encoding);
-    auto flush = [&] {
-        const QByteArrayView bytes = encoder.bytes();
-        if (!bytes.isEmpty() && file.write(bytes.data(), bytes.size()) != bytes.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw writeError(fullPath, reason);
-        }
-        encoder.clear();
+    // Written straight to the descriptor, so that a failure gives the system's reason (Qt reports
+    // a write cut short by a full disk or a size limit as "Unknown error").
+    const int fd = file.handle();
+    const auto fail = [&](int errorNumber) {
+        file.cancelWriting();
+        return writeError(fullPath, systemErrorText(errorNumber));
     };
-    encoder.appendBytes(encoding.byteOrderMark());
-    const qsizetype count = entries.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        // Entries lie scattered over a large text: ask for the text of later ones in advance.
-        if (i + kPrefetchAhead < count)
-            __builtin_prefetch(entries.at(i + kPrefetchAhead).data());
-        encoder.appendLine(entries.at(i));
-        if (encoder.bytes().size() >= kWriteBlock)
-            flush();
+    TextEncoding encoding = keptEncoding;
+    // Nearly every list fits its kept encoding, so each entry is checked as it is written; one
+    // that does not fit starts the file again in an encoding that holds more.
+    for (;;) {
+        const std::optional<bool> written = writeEntries(fd, entries, encoding);
+        if (!written)
+            throw fail(errno);
+        if (*written)
+            break;
+        encoding = encoding.isUtf8() ? TextEncoding::utf16LE() : TextEncoding::utf8();
+        if (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0)
+            throw fail(errno);
     }
-    flush();
+    // On the disk before it replaces the former file, so that a power cut leaves one of the two
+    // whole. Qt syncs on commit too, but ignores a failure there.
+    if (::fsync(fd) != 0)
+        throw fail(errno);
     if (!file.commit())
         throw writeError(fullPath, file.errorString());
+    return encoding;
 }

@@ -25,8 +25,11 @@ public:
     [[nodiscard]] static Content load(const QString &path, const ParallelTuning &tuning = defaultTuning(),
                                       qsizetype maxEntries = EntryList::kMaxEntries);
 
-    // Writes the byte-order mark of `encoding`, then every entry followed by CR LF. The file is
-    // replaced only once it is complete. Throws EFCreateError when it cannot be created or written;
-    // the former file is then left as it was.
-    static void save(const QString &path, const EntryList &entries, TextEncoding encoding);
+    // Writes every entry followed by CR LF, after the byte-order mark, in `keptEncoding` when it
+    // holds every entry exactly (reads back as the same code units), else in UTF-8, else (for a
+    // stray surrogate) in UTF-16 little-endian, and gives the encoding written. The file is
+    // flushed to the disk and then replaces the former one; only where the folder takes no new
+    // file is a writable file overwritten in place. Throws EFCreateError when the file cannot be
+    // created or written, with the system's reason; a replaced file is then left as it was.
+    static TextEncoding save(const QString &path, const EntryList &entries, TextEncoding keptEncoding);
 };

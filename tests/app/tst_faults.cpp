@@ -430,8 +430,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(ini), kStoredSettings);
     }
 
-    // A save stopped part way by a file-size limit shows the error box and leaves the former file
-    // byte for byte, with no temporary file beside it.
+    // A save stopped part way by a file-size limit shows the error box with the system's reason
+    // and leaves the former file byte for byte, with no temporary file beside it.
     void failedSaveKeepsTheFormerFile()
     {
         QByteArray addresses;
@@ -453,11 +453,9 @@ private Q_SLOTS:
             QVERIFY(limit.isActive());
             fixture().component<QAction>("Enregistrer1")->trigger();
         }
-        const QStringList shown = errors();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(
-            shown[0].startsWith(QStringLiteral("Impossible d'écrire dans le fichier \"%1\". ").arg(saved)),
-            qPrintable(shown[0]));
+        // The system's reason, as for every other error; never "Unknown error".
+        QCOMPARE(errors(), QStringList{QStringLiteral("Impossible d'écrire dans le fichier \"%1\". %2.")
+                                           .arg(saved, systemErrorText(EFBIG))});
         QCOMPARE(readBytes(saved), former);
         QCOMPARE(folderListing(target.path()), QStringList{"ADRESSES.TXT"});
         QCOMPARE(list().rowCount(), 20000);
@@ -573,6 +571,43 @@ private Q_SLOTS:
         }
         // Nothing was written: neither the argument nor the stored path.
         QCOMPARE(readBytes(fixture().settingsPath()), settings);
+    }
+
+    // A "regular" file of /proc is read only up to the size the system gives at open, which is 0:
+    // the window does not run out of memory (/proc/self/pagemap gives eight bytes for every page
+    // of the address space) nor block. Each loads as an empty file, at start and when dropped; the
+    // drop stores its path as for any file. (/proc/kmsg, which blocks, follows the same rule; it is
+    // left out because a build that read it would take the kernel's messages from the system's log.)
+    void procFilesAreReadUpToTheirSizeAtOpen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("/proc/self/pagemap, endless") << "/proc/self/pagemap";
+        QTest::addRow("/proc/self/status, more than its size") << "/proc/self/status";
+    }
+    void procFilesAreReadUpToTheirSizeAtOpen()
+    {
+        QFETCH(QString, path);
+        // Without the extraction, so that any line read would stay in the list.
+        const QByteArray manual = "[CASES_A_COCHER]\r\nchk_AUTO=0\r\n";
+        const QByteArray stored = manual + "[FICHIER]\r\nIMPORT=" + QFile::encodeName(path) + "\r\n";
+
+        const MemoryCeiling ceiling;
+        for (const bool fromArgument : {true, false}) {
+            const char *how = fromArgument ? "named on the command line" : "stored as the last drop";
+            writeBytes(fixture().settingsPath(), fromArgument ? manual : stored);
+            fixture().dialogs().clear();
+            fixture().start(fromArgument ? path : QString());
+            QVERIFY(!chkAutoChecked());
+            QVERIFY2(fixture().dialogs().calls().isEmpty(), qPrintable(errors().join('\n')));
+            QVERIFY2(list().rowCount() == 0, how);
+        }
+        writeBytes(fixture().settingsPath(), manual);
+        fixture().start();
+        QVERIFY(fixture().showActive());
+        fixture().dropFiles({path});
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+        QCOMPARE(list().rowCount(), 0);
+        QCOMPARE(IniReadString("FICHIER", "IMPORT", QString(), QString()), path);
     }
 
     // A pipe or a device dropped on purpose is opened, since the user asked for it; the window must

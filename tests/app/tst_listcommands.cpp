@@ -8,6 +8,7 @@
 #include "formfixture.h"
 #include "listcommands.h"
 #include "textencoding.h"
+#include "textfile.h"
 #include "textfixtures.h"
 #include "workarea.h"
 
@@ -255,6 +256,18 @@ private Q_SLOTS:
                                    << QByteArray("\xFF\xFE"
                                                  "a\0\r\0\n\0b\0\r\0\n\0",
                                                  14);
+        // What the ANSI code page cannot hold is not turned into other characters: such a list is
+        // saved in UTF-8 with its mark, or, for a stray surrogate, in UTF-16.
+        QTest::addRow("Cyrillic, extracted: UTF-8 instead")
+            << "\xEF\xBB\xBF" + QStringLiteral("Пётр <пётр@пример.рф>\r\n").toUtf8() << true
+            << "\xEF\xBB\xBF" + QStringLiteral("<пётр@пример.рф>\r\n").toUtf8();
+        QTest::addRow("stray surrogate, extracted: UTF-16 instead") << QByteArray("\xFF\xFE"
+                                                                                  "a\0\x00\xD8@\0b\0 \0c\0",
+                                                                                  14)
+                                                                    << true
+                                                                    << QByteArray("\xFF\xFE"
+                                                                                  "a\0\x00\xD8@\0b\0\r\0\n\0",
+                                                                                  14);
     }
     void saveWritesTheKeptEncoding()
     {
@@ -276,6 +289,13 @@ private Q_SLOTS:
         QCOMPARE(dialog.parent, &fixture().form());
         QCOMPARE(readBytes(path), saved);
         QVERIFY(fixture().dialogs().calls(FakeDialogs::Kind::Error).isEmpty());
+
+        // The encoding written is the list's from now on, and a later save writes the same bytes.
+        QVERIFY(model().encoding() == TextFile::load(path).encoding);
+        const QString again = fixture().filePath("ENCORE.TXT");
+        fixture().dialogs().setSaveFileName(again);
+        trigger("Enregistrer1");
+        QCOMPARE(readBytes(again), saved);
     }
 
     void cancelledSaveWritesNothing()

@@ -40,6 +40,11 @@ void fuzzCheckEqual(const T &actual, const T &expected, const char *file, int li
 // Pairs of bytes as UTF-16 code units, low byte first; an odd last byte is dropped. Every code
 // unit can be reached, unpaired surrogates included.
 [[nodiscard]] QString textFromUtf16LE(const std::uint8_t *data, std::size_t size);
+// One code unit per byte: a byte below 0x80 is that ASCII unit; the others pick a unit that case
+// mapping or collation treat apart (dotless i, long s, the Kelvin sign, accents precomposed and
+// combining, ligatures, ignorable and full-width forms, surrogate halves ...), so that short
+// inputs reach them.
+[[nodiscard]] QString textFromBytes(const std::uint8_t *data, std::size_t size);
 // The text cut at every code unit of `ends`, which no piece then holds.
 [[nodiscard]] QStringList piecesBetween(QStringView text, QStringView ends);
 

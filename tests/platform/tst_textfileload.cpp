@@ -1,15 +1,21 @@
+#include "bytesource.h"
 #include "exception.h"
 #include "systemerror.h"
 #include "textfile.h"
 #include "textfixtures.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -307,15 +313,48 @@ private Q_SLOTS:
         QVERIFY(!reason.endsWith(u'.') && !reason.endsWith(u' ') && !reason.endsWith(u'\n'));
     }
 
-    // Files whose size the system does not tell are read to their end all the same.
-    void fileWithoutSize()
+    // Only a file's own bytes are read: a regular file up to the size the system gives when it is
+    // opened. What is appended after the open is not read, and a "regular" file of /proc, whose
+    // size is 0, gives nothing (the window's fault tests show those that never end or block).
+    void sizeAtOpenBoundsTheRead_data()
     {
-        QFile proc("/proc/version");
-        QVERIFY(proc.open(QIODevice::ReadOnly));
-        const QByteArray bytes = proc.readAll();
-        QVERIFY(!bytes.isEmpty());
-        QCOMPARE(toStringList(TextFile::load("/proc/version").lines),
-                 linesByRule(QString::fromLatin1(bytes)));
+        QTest::addColumn<QByteArray>("atOpen");
+        QTest::addRow("empty at open") << QByteArray();
+        QTest::addRow("two lines at open") << QByteArray("a@b.fr\r\nc@d.fr\r\n");
+    }
+    void sizeAtOpenBoundsTheRead()
+    {
+        QFETCH(QByteArray, atOpen);
+        const QString path = fileWith(atOpen);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        const ByteSource source(fd, path);
+        QFile growing(path);
+        QVERIFY(growing.open(QIODevice::Append));
+        QCOMPARE(growing.write("plus@tard.fr\r\n"), 14);
+        growing.close();
+
+        QCOMPARE(source.size(), std::uint64_t(atOpen.size()));
+        QByteArray read(64, '\0');
+        read.truncate(qsizetype(source.read(0, read.data(), std::size_t(read.size()))));
+        QCOMPARE(read, atOpen);
+    }
+
+    void procFilesGiveNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("/proc/version") << "/proc/version";
+        QTest::addRow("/proc/self/status") << "/proc/self/status";
+    }
+    void procFilesGiveNothing()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
+        const TextFile::Content content = TextFile::load(path);
+        QCOMPARE(toStringList(content.lines), QStringList());
+        QCOMPARE(content.encoding, TextEncoding::ansi());
     }
 
     void tooManyLines()

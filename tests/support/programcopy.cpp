@@ -3,10 +3,12 @@
 #include "initext.h"
 
 #include <algorithm>
+#include <csignal>
 #include <pwd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +125,16 @@ bool ProgramCopy::start(const QStringList &arguments)
                                                            QLatin1String("verify_asan_link_order=0"));
     m_process.setWorkingDirectory(folder());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::function<void()> modifier;
+    if (m_fileSizeLimit) {
+        // Between fork and exec: only calls that are safe there.
+        modifier = [limit = rlim_t(*m_fileSizeLimit)] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit fileSize{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+        };
+    }
+    m_process.setChildProcessModifier(modifier);
     if (m_runAs) {
         // setpriv and env replace themselves by the program, which keeps their process id; the
         // probe is preloaded into the program alone.

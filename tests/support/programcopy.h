@@ -59,11 +59,16 @@ public:
     {
         m_environment.insert(name, value);
     }
+    // Files the program writes may grow to at most this many bytes (RLIMIT_FSIZE), from the next
+    // start on; it starts with SIGXFSZ at its default action, which ends a process past the limit.
+    void setFileSizeLimit(std::optional<quint64> bytes) { m_fileSizeLimit = bytes; }
+
     // Starts the program with these arguments, in the C locale with UTF-8 and the time zone UTC.
     [[nodiscard]] bool start(const QStringList &arguments = {});
     // The same, then waits for its main window.
     [[nodiscard]] std::optional<XSession::Window> startMainWindow(const QStringList &arguments = {});
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     // Waits for the program to end: its exit code, or kNoExitCode when it crashed or did not end
     // in time (it is then killed).
     static constexpr int kNoExitCode = -1;
@@ -100,6 +105,7 @@ private:
     QTemporaryDir m_root;
     QProcess m_process;
     QProcessEnvironment m_environment;
+    std::optional<quint64> m_fileSizeLimit;
     bool m_valid = false;
     bool m_readOnly = false;
     struct User
