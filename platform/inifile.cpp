@@ -3,6 +3,7 @@
 #include "exception.h"
 #include "integertext.h"
 #include "regularfile.h"
+#include "replacingfile.h"
 #include "systemerror.h"
 
 #include <cerrno>
@@ -10,10 +11,7 @@
 #include <limits>
 #include <optional>
 #include <QList>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <unicode/ustring.h>
-#include <unistd.h>
 
 namespace {
 
@@ -455,29 +453,16 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const IniText former(current.bytes.value_or(QByteArray()));
     const Splice change = former.settingValue(section, key, value);
 
-    // A file its user may not write is not replaced either; said in the system's words, not Qt's.
-    if (current.bytes && !QFileInfo(m_path).isWritable())
-        throw fail(systemErrorText(EACCES));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw fail(file.errorString());
+    ReplacingFile file(m_path);
+    if (const ReplacingFile::Failure failure = file.open())
+        throw fail(*failure);
     // The former bytes around the change are written as they are, never copied.
     for (const QByteArrayView piece :
          {QByteArrayView(former.bytes()).first(change.from), QByteArrayView(change.bytes),
           QByteArrayView(former.bytes()).sliced(change.to)}) {
-        if (const int error = writeAll(file.handle(), piece.data(), std::size_t(piece.size()))) {
-            file.cancelWriting();
-            throw fail(systemErrorText(error));
-        }
+        if (const ReplacingFile::Failure failure = file.write(piece))
+            throw fail(*failure);
     }
-    // The new file must be on the disk before it replaces the old one. commit() flushes it too,
-    // but replaces the old file even when that flush fails; a file system that cannot flush at
-    // all (EINVAL) is no failure.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
-        const int error = errno;
-        file.cancelWriting();
-        throw fail(systemErrorText(error));
-    }
-    if (!file.commit())
-        throw fail(file.errorString());
+    if (const ReplacingFile::Failure failure = file.commit())
+        throw fail(*failure);
 }

@@ -66,6 +66,8 @@ int writeAll(int fd, const char *data, std::size_t size)
                 continue;
             return errno;
         }
+        if (written == 0)
+            return EIO; // nothing taken, and no reason given
         data += written;
         size -= std::size_t(written);
     }

@@ -2,16 +2,16 @@
 
 #include "bytesource.h"
 #include "exception.h"
+#include "regularfile.h"
+#include "replacingfile.h"
 #include "systemerror.h"
 #include "textdecoding.h"
 #include "textencoder.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +47,6 @@ EFOpenError openError(const QString &fullPath, int errorNumber)
     return openError(fullPath, systemErrorText(errorNumber));
 }
 
-constexpr auto kNotRegularFile = "Ce n'est pas un fichier ordinaire";
-
 EFCreateError createError(const QString &fullPath, const QString &reason)
 {
     return EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2")
@@ -61,33 +59,18 @@ EFCreateError writeError(const QString &fullPath, const QString &reason)
                              .arg(fullPath, withoutTrailingStops(reason)));
 }
 
-// Writes every byte, going on after a write cut short; false, with errno set, when the system
-// refuses.
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, std::size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Writes the byte-order mark of `encoding`, then every entry and CR LF in it. False, with the
 // file part written, at the first entry the encoding cannot hold (UTF-8 holds every character,
-// UTF-16 every code unit); nothing, with errno set, when the system refuses a write.
-std::optional<bool> writeEntries(int fd, const EntryList &entries, TextEncoding encoding)
+// UTF-16 every code unit).
+bool writeEntries(ReplacingFile &file, const QString &fullPath, const EntryList &entries,
+                  TextEncoding encoding)
 {
     TextEncoder encoder(encoding);
+    const auto flush = [&] {
+        if (const ReplacingFile::Failure failure = file.write(encoder.bytes()))
+            throw writeError(fullPath, *failure);
+        encoder.clear();
+    };
     encoder.appendBytes(encoding.byteOrderMark());
     const qsizetype count = entries.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -98,14 +81,10 @@ std::optional<bool> writeEntries(int fd, const EntryList &entries, TextEncoding 
         if (!encoder.holds(entry))
             return false;
         encoder.appendLine(entry);
-        if (encoder.bytes().size() >= kWriteBlock) {
-            if (!writeAll(fd, encoder.bytes()))
-                return std::nullopt;
-            encoder.clear();
-        }
+        if (encoder.bytes().size() >= kWriteBlock)
+            flush();
     }
-    if (!writeAll(fd, encoder.bytes()))
-        return std::nullopt;
+    flush();
     return true;
 }
 
@@ -130,7 +109,7 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
         throw openError(fullPath, EISDIR);
     // A pipe, a device or a socket may never end or block the window: only regular files are text.
     if (!S_ISREG(status.st_mode))
-        throw openError(fullPath, QString::fromUtf8(kNotRegularFile));
+        throw openError(fullPath, notRegularFileText());
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
 
     const ByteSource source(fd.get(), fullPath);
@@ -142,46 +121,21 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
 
 TextEncoding TextFile::save(const QString &path, const EntryList &entries, TextEncoding keptEncoding)
 {
-    const QFileInfo info(path);
-    const QString fullPath = info.absoluteFilePath();
-    // The temporary file would replace even a read-only file: refuse what a direct write would.
-    if (info.exists() && !info.isDir() && !info.isWritable())
-        throw createError(fullPath, systemErrorText(EACCES));
-    // The temporary file would replace a pipe or a device node by a regular file.
-    if (info.exists() && !info.isDir() && !info.isFile())
-        throw createError(fullPath, QString::fromUtf8(kNotRegularFile));
-    QSaveFile file(path);
-    // A folder that takes no new file (no temporary one beside the old) still lets a file that may
-    // be written be overwritten in place; anywhere else the file is replaced whole or not at all.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw createError(fullPath, file.errorString());
-
-    // Written straight to the descriptor, so that a failure gives the system's reason (Qt reports
-    // a write cut short by a full disk or a size limit as "Unknown error").
-    const int fd = file.handle();
-    const auto fail = [&](int errorNumber) {
-        file.cancelWriting();
-        return writeError(fullPath, systemErrorText(errorNumber));
-    };
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // A folder that takes no new file still lets a file that may be written be overwritten in
+    // place; anywhere else the file is replaced whole or not at all.
+    ReplacingFile file(path, ReplacingFile::Fallback::InPlaceWhereFolderRefuses);
+    if (const ReplacingFile::Failure failure = file.open())
+        throw createError(fullPath, *failure);
     TextEncoding encoding = keptEncoding;
     // Nearly every list fits its kept encoding, so each entry is checked as it is written; one
     // that does not fit starts the file again in an encoding that holds more.
-    for (;;) {
-        const std::optional<bool> written = writeEntries(fd, entries, encoding);
-        if (!written)
-            throw fail(errno);
-        if (*written)
-            break;
+    while (!writeEntries(file, fullPath, entries, encoding)) {
         encoding = encoding.isUtf8() ? TextEncoding::utf16LE() : TextEncoding::utf8();
-        if (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0)
-            throw fail(errno);
+        if (const ReplacingFile::Failure failure = file.restart())
+            throw writeError(fullPath, *failure);
     }
-    // On the disk before it replaces the former file, so that a power cut leaves one of the two
-    // whole. Qt syncs on commit too, but ignores a failure there.
-    if (::fsync(fd) != 0)
-        throw fail(errno);
-    if (!file.commit())
-        throw writeError(fullPath, file.errorString());
+    if (const ReplacingFile::Failure failure = file.commit())
+        throw writeError(fullPath, *failure);
     return encoding;
 }
