@@ -1,6 +1,7 @@
 // Times the road of a dropped file with "Extraction automatique" checked: the load, the list
 // filled with the lines, the extraction, the list filled with the addresses; then the save of the
-// addresses. Prints per stage the seconds, the entry counts and the peak memory (ru_maxrss).
+// addresses; then the same road as the window takes it, the addresses read in one pass without
+// the lines. Prints per stage the seconds, the entry counts and the peak memory (ru_maxrss).
 //
 //   bench_load_extract FILE [--repeat N] [--ansi CODESET] [--save PATH]
 //
@@ -34,7 +35,7 @@ void report(const char *stage, double time, qsizetype entries)
 
 struct Run
 {
-    double load = 0, fillLines = 0, extract = 0, fillAddresses = 0, save = 0;
+    double load = 0, fillLines = 0, extract = 0, fillAddresses = 0, save = 0, onePass = 0;
     [[nodiscard]] double loadAndExtract() const { return load + fillLines + extract + fillAddresses; }
 };
 
@@ -97,6 +98,18 @@ int main(int argc, char *argv[])
         run.save = seconds(start);
         report("save (addresses)", run.save, saved.size());
         std::printf("  %-22s %8.3f s\n", "load + extraction", run.loadAndExtract());
+
+        model.clear();
+        start = Clock::now();
+        const TextFile::Reader reader(path);
+        std::optional<EntryList> found = reader.addresses();
+        const qsizetype count = found ? found->size() : -1;
+        if (found)
+            model.assign(std::move(*found));
+        run.onePass = seconds(start);
+        report("addresses, one pass", run.onePass, count);
+        if (count != model.rowCount() || count != saved.size())
+            std::printf("  MISMATCH: %lld addresses in one pass\n", static_cast<long long>(count));
         runs.push_back(run);
     }
     QFile::remove(savePath);
@@ -107,8 +120,12 @@ int main(int argc, char *argv[])
     // The first run pays for fresh memory (page faults); later runs reuse what the system freed.
     std::printf(
         "RESULT load_extract_s=%.3f first_run_s=%.3f load_s=%.3f extract_s=%.3f fill_s=%.3f save_s=%.3f "
-        "peak_mib=%.0f\n",
+        "one_pass_s=%.3f peak_mib=%.0f\n",
         best->loadAndExtract(), runs.front().loadAndExtract(), best->load, best->extract,
-        best->fillLines + best->fillAddresses, best->save, peakMiB());
+        best->fillLines + best->fillAddresses, best->save,
+        std::min_element(runs.begin(), runs.end(),
+                         [](const Run &a, const Run &b) { return a.onePass < b.onePass; })
+            ->onePass,
+        peakMiB());
     return 0;
 }

@@ -2,8 +2,15 @@
 // at sign "@" (U+0040), whole, in order, duplicates kept.
 #pragma once
 
+#include "delimitedtext.h"
 #include "entrylist.h"
 #include "parallelfor.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Lists from some ten thousand entries on are split in pieces over the cores.
 [[nodiscard]] ParallelTuning defaultExtractionTuning();
@@ -13,3 +20,55 @@
 [[nodiscard]] EntryList extractAddresses(const EntryList &entries,
                                          const ParallelTuning &tuning = defaultExtractionTuning(),
                                          qsizetype maxEntries = EntryList::kMaxEntries);
+
+namespace AddressTokens {
+
+// The position of the first "@" from `from` on, or -1.
+[[nodiscard]] inline qsizetype indexOfAt(QStringView text, qsizetype from) noexcept
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+#if defined(__SSE2__)
+    const __m128i at = _mm_set1_epi16(u'@');
+    for (; n - from >= 8; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, at))))
+            return from + std::countr_zero(mask) / 2;
+    }
+#endif
+    for (; from < n; ++from) {
+        if (s[from] == u'@')
+            return from;
+    }
+    return -1;
+}
+
+// Calls keep(const DelimitedText::Token &) for every token of `entry` that holds "@", in order.
+// A token that is a span of the entry (inText) lies at token.text.data() - entry.data().
+template <typename Keep> void forEachIn(QStringView entry, DelimitedText &splitter, Keep &&keep)
+{
+    // No "@" in the entry, none in any of its tokens.
+    qsizetype nextAt = indexOfAt(entry, 0);
+    if (nextAt < 0)
+        return;
+    // Tokens come in order and do not overlap: following the next "@" tells which holds one.
+    splitter.forEachToken(entry, [&](const DelimitedText::Token &token) {
+        if (!token.inText) {
+            if (token.text.contains(u'@'))
+                keep(token);
+            return true;
+        }
+        const qsizetype begin = token.text.data() - entry.data();
+        const qsizetype end = begin + token.text.size();
+        if (nextAt < begin) {
+            nextAt = indexOfAt(entry, begin);
+            if (nextAt < 0)
+                return false; // no "@" further on
+        }
+        if (nextAt < end)
+            keep(token);
+        return true;
+    });
+}
+
+} // namespace AddressTokens

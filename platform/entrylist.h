@@ -2,6 +2,7 @@
 // entries cost twelve bytes each and no heap string of their own.
 #pragma once
 
+#include "pagedallocator.h"
 #include "textbuffer.h"
 
 #include <climits>
@@ -24,6 +25,7 @@ public:
     // or an entry of `length` code units, cannot be held.
     static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries);
     static void checkLength(std::size_t length);
+    [[noreturn]] static void refuse();
 
     [[nodiscard]] qsizetype size() const noexcept { return qsizetype(m_lengths.size()); }
     [[nodiscard]] bool isEmpty() const noexcept { return m_lengths.empty(); }
@@ -46,8 +48,19 @@ public:
     void append(QStringView text);
     // Appends every entry of another list, sharing its buffers.
     void appendList(const EntryList &other);
-    // One list of all the parts' entries, in order; each part is released once taken.
-    [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts);
+    // One list of all the parts' entries, in order, sharing their buffers; the parts are copied
+    // into their places in parallel and released. Throws EListCapacityError when the parts
+    // together hold more than `maxEntries` entries, before any memory is taken for them.
+    [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts,
+                                               qsizetype maxEntries = kMaxEntries);
+    // Makes room for exactly `count` entries, to be written with setSpan (several threads may
+    // write different entries at once); the entries hold nothing until written.
+    void resizeForSpans(qsizetype count);
+    void setSpan(qsizetype index, std::uint16_t buffer, std::size_t offset, std::uint32_t length) noexcept
+    {
+        m_offsets[std::size_t(index)] = (std::uint64_t(buffer) << 48) | offset;
+        m_lengths[std::size_t(index)] = length;
+    }
     // Registers every buffer of `source` under the same indexes, so that appendPartOf can take
     // parts of its entries without copying. Only on a list that has no buffer yet.
     void adoptBuffersOf(const EntryList &source);
@@ -66,10 +79,13 @@ public:
     void squeeze();
 
 private:
-    std::vector<std::uint64_t> m_offsets; // buffer index << 48 | offset
-    std::vector<std::uint32_t> m_lengths;
+    template <typename T> using Array = std::vector<T, PagedAllocator<T>>;
+
+    Array<std::uint64_t> m_offsets; // buffer index << 48 | offset
+    Array<std::uint32_t> m_lengths;
     std::vector<BufferPtr> m_buffers;
     std::vector<const TextBuffer *> m_bufferData; // raw view of m_buffers for at()
     std::shared_ptr<TextBuffer> m_ownArena;       // the buffer append() copies into
     std::uint16_t m_ownArenaIndex = 0;
+    std::size_t m_ownArenaReady = 0; // code units of it made ready for writing
 };
