@@ -3,12 +3,11 @@
 #pragma once
 
 #include "listboxinterface.h"
-
-#include <QListView>
+#include "uniformlistview.h"
 
 class CheckListModel;
 
-class CheckListBox : public QListView, public ListBoxInterface
+class CheckListBox : public UniformListView, public ListBoxInterface
 {
     Q_OBJECT
 
@@ -44,6 +43,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Over every entry, as drawn.
+    [[nodiscard]] int measureContentWidth() override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 
