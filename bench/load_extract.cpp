@@ -3,9 +3,12 @@
 // addresses; then the same road as the window takes it, the addresses read in one pass without
 // the lines. Prints per stage the seconds, the entry counts and the peak memory (ru_maxrss).
 //
-//   bench_load_extract FILE [--repeat N] [--ansi CODESET] [--save PATH]
+//   bench_load_extract FILE [--repeat N] [--ansi CODESET] [--save PATH] [--only one-pass|count]
 //
-// Without --ansi the ANSI code set comes from the locale, as in the program.
+// --only one-pass times the window's road alone (the file's addresses read in one pass, the list
+// filled), with the page faults it took; --only count prints the number of addresses that the
+// load followed by the extraction gives, and nothing else. Without --ansi the ANSI code set comes
+// from the locale, as in the program.
 #include "addressextraction.h"
 #include "support/benchclock.h"
 #include "textfile.h"
@@ -39,6 +42,31 @@ struct Run
     [[nodiscard]] double loadAndExtract() const { return load + fillLines + extract + fillAddresses; }
 };
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+int onePassOnly(const QString &path, int repeat)
+{
+    std::printf("%d threads\n", parallelThreads());
+    for (int r = 0; r < repeat; ++r) {
+        CheckListModel model;
+        const long faults = minorFaults();
+        const auto start = Clock::now();
+        const TextFile::Reader reader(path);
+        std::optional<EntryList> found = reader.addresses();
+        if (found)
+            model.assign(std::move(*found));
+        const double time = seconds(start);
+        std::printf("one pass %8.3f s  %10d addresses  %8ld page faults  peak %7.0f MiB\n", time,
+                    model.rowCount(), minorFaults() - faults, peakMiB());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,6 +80,7 @@ int main(int argc, char *argv[])
     const QString path = QString::fromLocal8Bit(argv[1]);
     int repeat = 3;
     QString savePath = QDir::temp().filePath(QStringLiteral("parvane-bench-save.txt"));
+    QByteArray only;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--repeat") == 0)
             repeat = std::max(1, std::atoi(argv[i + 1]));
@@ -59,7 +88,15 @@ int main(int argc, char *argv[])
             TextEncoding::setAnsiCodeSetForTests(argv[i + 1]);
         else if (std::strcmp(argv[i], "--save") == 0)
             savePath = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
+    if (only == "count") {
+        std::printf("%lld\n", static_cast<long long>(extractAddresses(TextFile::load(path).lines).size()));
+        return 0;
+    }
+    if (only == "one-pass")
+        return onePassOnly(path, repeat);
     std::printf("file %s, ANSI code set %s, %d threads\n", argv[1], TextEncoding::ansiCodeSet().constData(),
                 parallelThreads());
 
