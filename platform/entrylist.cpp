@@ -7,12 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
-constexpr std::size_t kArenaUnits = 1u << 20;
-// An arena is made ready for writing this much ahead of what it holds.
-constexpr std::size_t kArenaStep = 128u << 10;
-} // namespace
-
 void EntryList::checkCount(std::size_t count, qsizetype maxEntries)
 {
     if (count > std::size_t(maxEntries))
@@ -45,25 +39,11 @@ std::uint16_t EntryList::addBuffer(BufferPtr buffer)
 
 void EntryList::append(QStringView text)
 {
-    const std::size_t length = std::size_t(text.size());
-    checkLength(length);
-    if (!m_ownArena || m_ownArena->capacity() - m_ownArena->size() < length) {
-        // Each new arena at least doubles, so the buffer count stays logarithmic.
-        const std::size_t previous = m_ownArena ? m_ownArena->capacity() : 0;
-        m_ownArena = std::make_shared<TextBuffer>(std::max({kArenaUnits, length, previous * 2}));
-        m_ownArenaIndex = addBuffer(m_ownArena);
-        m_ownArenaReady = 0;
-    }
-    const std::size_t offset = m_ownArena->size();
-    if (offset + length > m_ownArenaReady) {
-        const std::size_t ready = std::max(offset + length, m_ownArenaReady + kArenaStep);
-        m_ownArena->prepare(m_ownArenaReady, ready - m_ownArenaReady);
-        m_ownArenaReady = ready;
-    }
-    if (length)
-        std::memcpy(m_ownArena->data() + offset, text.utf16(), length * sizeof(char16_t));
-    m_ownArena->setSize(offset + length);
-    appendSpan(m_ownArenaIndex, offset, std::uint32_t(length));
+    checkLength(std::size_t(text.size()));
+    const TextArena::Place place = m_ownArena.copy(text);
+    if (place.newBuffer)
+        m_ownArenaIndex = addBuffer(m_ownArena.buffer());
+    appendSpan(m_ownArenaIndex, place.offset, std::uint32_t(text.size()));
 }
 
 void EntryList::appendList(const EntryList &other)
@@ -136,9 +116,8 @@ void EntryList::clear()
     m_lengths = {};
     m_buffers.clear();
     m_bufferData.clear();
-    m_ownArena.reset();
+    m_ownArena = TextArena();
     m_ownArenaIndex = 0;
-    m_ownArenaReady = 0;
 }
 
 void EntryList::permute(const std::vector<std::uint32_t> &order)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pagedallocator.h"
+#include "textarena.h"
 #include "textbuffer.h"
 
 #include <climits>
@@ -85,7 +86,6 @@ private:
     Array<std::uint32_t> m_lengths;
     std::vector<BufferPtr> m_buffers;
     std::vector<const TextBuffer *> m_bufferData; // raw view of m_buffers for at()
-    std::shared_ptr<TextBuffer> m_ownArena;       // the buffer append() copies into
+    TextArena m_ownArena;                         // where append() copies to
     std::uint16_t m_ownArenaIndex = 0;
-    std::size_t m_ownArenaReady = 0; // code units of it made ready for writing
 };

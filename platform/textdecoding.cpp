@@ -1,6 +1,7 @@
 #include "textdecoding.h"
 
 #include "addressextraction.h"
+#include "copiedentries.h"
 #include "exception.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ private:
 class AddressSink : public LineDecoder::Sink
 {
 public:
-    explicit AddressSink(EntryList &kept) : m_kept(kept) {}
+    explicit AddressSink(CopiedEntries &kept) : m_kept(kept) {}
     void line(const char16_t *units, std::size_t offset, std::size_t length) override
     {
         ++m_lines;
@@ -158,7 +159,7 @@ public:
     [[nodiscard]] std::uint64_t lines() const noexcept { return m_lines; }
 
 private:
-    EntryList &m_kept;
+    CopiedEntries &m_kept;
     DelimitedText m_splitter;
     std::uint64_t m_lines = 0;
 };
@@ -422,7 +423,7 @@ std::optional<EntryList> TextDecoding::addresses(const ParallelTuning &tuning, q
     const std::vector<std::uint64_t> bounds = pieceBounds(parallelPieces(size, tuning));
     const std::size_t pieces = bounds.size() - 1;
     Workspaces workspaces;
-    std::vector<EntryList> parts(pieces);
+    std::vector<CopiedEntries> parts(pieces);
     std::vector<std::uint64_t> lineCounts(pieces, 0);
     const std::size_t unit = std::size_t(unitBytes());
     parallelFor(pieces, [&](std::size_t i) {
@@ -464,5 +465,5 @@ std::optional<EntryList> TextDecoding::addresses(const ParallelTuning &tuning, q
     EntryList::checkCount(lineCount, maxLines);
     if (tokenCount > std::uint64_t(maxTokens))
         return std::nullopt;
-    return EntryList::concatenate(std::move(parts), maxTokens);
+    return CopiedEntries::join(std::move(parts), maxTokens);
 }
