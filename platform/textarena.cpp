@@ -5,8 +5,10 @@
 
 namespace {
 constexpr std::size_t kFirstUnits = 1u << 20;
-// A buffer is made ready for writing this much ahead of what it holds.
-constexpr std::size_t kReadyStep = 128u << 10;
+// A buffer is made ready for writing ahead of what it holds, in steps that grow with what was
+// copied: the kernel readies larger blocks at a lower cost per page.
+constexpr std::size_t kFirstReadyStep = 16u << 10;
+constexpr std::size_t kLargestReadyStep = 1u << 20;
 } // namespace
 
 TextArena::Place TextArena::copy(QStringView text)
@@ -21,7 +23,8 @@ TextArena::Place TextArena::copy(QStringView text)
     }
     const std::size_t offset = m_buffer->size();
     if (offset + length > m_ready) {
-        const std::size_t ready = std::max(offset + length, m_ready + kReadyStep);
+        const std::size_t step = std::clamp(m_ready, kFirstReadyStep, kLargestReadyStep);
+        const std::size_t ready = std::max(offset + length, m_ready + step);
         m_buffer->prepare(m_ready, ready - m_ready);
         m_ready = ready;
     }
