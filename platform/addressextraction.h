@@ -51,6 +51,18 @@ template <typename Keep> void forEachIn(QStringView entry, DelimitedText &splitt
     qsizetype nextAt = indexOfAt(entry, 0);
     if (nextAt < 0)
         return;
+    if (!DelimitedText::hasQuoteOrNul(entry)) {
+        // Tokens are the runs between separators: each "@" is looked up in its own, and the
+        // tokens without one are never cut out.
+        qsizetype from = 0;
+        while (nextAt >= 0) {
+            const QStringView token = DelimitedText::tokenAround(entry, nextAt, from);
+            keep(DelimitedText::Token{token, true});
+            from = token.data() - entry.data() + token.size();
+            nextAt = indexOfAt(entry, from);
+        }
+        return;
+    }
     // Tokens come in order and do not overlap: following the next "@" tells which holds one.
     splitter.forEachToken(entry, [&](const DelimitedText::Token &token) {
         if (!token.inText) {

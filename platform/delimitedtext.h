@@ -33,6 +33,30 @@ public:
 
     [[nodiscard]] static QStringList split(QStringView text);
 
+    // Whether the text holds a quote or a NUL: without either, every token is a run between
+    // white characters and commas, and tokenAround() finds one without splitting the text.
+    [[nodiscard]] static bool hasQuoteOrNul(QStringView text) noexcept
+    {
+        return quoteOrEnd(text.utf16(), text.size(), 0) < text.size();
+    }
+    // In a text without quote and NUL: the token that holds position `at`, which is no white
+    // character and no comma, where `from` is 0 or the white character or comma that ended a token
+    // before. It begins after the last white character or comma before `at` and the step over it,
+    // and ends before the next.
+    [[nodiscard]] static QStringView tokenAround(QStringView text, qsizetype at, qsizetype from) noexcept
+    {
+        const char16_t *s = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype begin = from;
+        for (qsizetype i = at; i > from; --i) {
+            if (s[i - 1] <= 0x20 || s[i - 1] == u',') {
+                begin = step(s, n, i - 1);
+                break;
+            }
+        }
+        return QStringView(s + begin, unquotedEnd(s, n, at) - begin);
+    }
+
 private:
     [[nodiscard]] static bool isWhite(char16_t c) noexcept { return c >= 1 && c <= 0x20; }
     [[nodiscard]] static bool isNonspacingMark(char16_t c) noexcept
