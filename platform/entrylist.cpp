@@ -7,18 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-void EntryList::checkCount(std::size_t count, qsizetype maxEntries)
-{
-    if (count > std::size_t(maxEntries))
-        refuse();
-}
-
-void EntryList::checkLength(std::size_t length)
-{
-    if (length > kMaxLength)
-        refuse();
-}
-
 void EntryList::refuse()
 {
     throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));

@@ -24,8 +24,16 @@ public:
 
     // Throws EListCapacityError ("Impossible d'insérer une ligne") when a list of `count` entries,
     // or an entry of `length` code units, cannot be held.
-    static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries);
-    static void checkLength(std::size_t length);
+    static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries)
+    {
+        if (count > std::size_t(maxEntries))
+            refuse();
+    }
+    static void checkLength(std::size_t length)
+    {
+        if (length > kMaxLength)
+            refuse();
+    }
     [[noreturn]] static void refuse();
 
     [[nodiscard]] qsizetype size() const noexcept { return qsizetype(m_lengths.size()); }

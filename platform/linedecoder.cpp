@@ -168,8 +168,20 @@ bool LineDecoder::copyPlainRun(const unsigned char *&p, const unsigned char *end
 void LineDecoder::feedSingleBytes(const unsigned char *p, const unsigned char *end)
 {
     while (p < end) {
-        if (m_asciiTable && copyPlainRun(p, end, m_table))
-            break;
+        if (m_asciiTable) {
+            // Line after line without leaving the loop: the text up to the line end, then the
+            // line end itself, and the LF of a CR LF at once.
+            while (!copyPlainRun(p, end, m_table) && std::size_t(end - p) >= 16) {
+                const char16_t unit = *p++;
+                endLine(unit);
+                if (unit == 0x0D && p < end && *p == 0x0A) {
+                    ++p;
+                    m_afterCR = false;
+                }
+            }
+            if (p == end)
+                break;
+        }
         const char16_t unit = (*m_table)[*p++];
         if (isLineEnd(unit))
             endLine(unit);
