@@ -28,6 +28,7 @@ EntryList CopiedEntries::join(std::vector<CopiedEntries> pieces, qsizetype maxEn
     // Within a buffer the texts follow one another: each starts where the one before ends.
     parallelFor(pieces.size(), [&](std::size_t p) {
         const CopiedEntries &piece = pieces[p];
+        joined.prepareSpans(qsizetype(firsts[p]), piece.size());
         std::size_t buffer = 0, offset = 0;
         for (std::size_t i = 0; i < piece.m_lengths.size(); ++i) {
             if (buffer < piece.m_buffers.size() && piece.m_buffers[buffer].firstEntry == i) {

@@ -68,6 +68,7 @@ EntryList EntryList::concatenate(std::vector<EntryList> parts, qsizetype maxEntr
     joined.resizeForSpans(qsizetype(total));
     parallelFor(parts.size(), [&](std::size_t p) {
         const EntryList &part = parts[p];
+        joined.prepareSpans(qsizetype(firsts[p]), part.size());
         const std::vector<std::uint16_t> &remap = remaps[p];
         std::uint64_t *offsets = joined.m_offsets.data() + firsts[p];
         for (std::size_t i = 0; i < part.m_offsets.size(); ++i) {
@@ -81,8 +82,18 @@ EntryList EntryList::concatenate(std::vector<EntryList> parts, qsizetype maxEntr
 
 void EntryList::resizeForSpans(qsizetype count)
 {
-    m_offsets.resize(std::size_t(count));
-    m_lengths.resize(std::size_t(count));
+    Array<std::uint64_t> offsets{PagedAllocator<std::uint64_t>(false)};
+    Array<std::uint32_t> lengths{PagedAllocator<std::uint32_t>(false)};
+    offsets.resize(std::size_t(count));
+    lengths.resize(std::size_t(count));
+    m_offsets = std::move(offsets);
+    m_lengths = std::move(lengths);
+}
+
+void EntryList::prepareSpans(qsizetype first, qsizetype count) noexcept
+{
+    PagedMemory::prepare(m_offsets.data() + first, std::size_t(count) * sizeof(std::uint64_t));
+    PagedMemory::prepare(m_lengths.data() + first, std::size_t(count) * sizeof(std::uint32_t));
 }
 
 void EntryList::adoptBuffersOf(const EntryList &source)

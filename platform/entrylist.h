@@ -63,8 +63,10 @@ public:
     [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts,
                                                qsizetype maxEntries = kMaxEntries);
     // Makes room for exactly `count` entries, to be written with setSpan (several threads may
-    // write different entries at once); the entries hold nothing until written.
+    // write different entries at once); the entries hold nothing until written. Each writer first
+    // makes its own entries ready (prepareSpans), so that the first touch of the memory is shared.
     void resizeForSpans(qsizetype count);
+    void prepareSpans(qsizetype first, qsizetype count) noexcept;
     void setSpan(qsizetype index, std::uint16_t buffer, std::size_t offset, std::uint32_t length) noexcept
     {
         m_offsets[std::size_t(index)] = (std::uint64_t(buffer) << 48) | offset;

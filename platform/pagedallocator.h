@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace PagedMemory {
 // Blocks from this size on are mapped on their own; smaller ones come from the heap.
@@ -21,13 +22,22 @@ void prepare(void *begin, std::size_t bytes) noexcept;
 
 // An allocator for std::vector: large blocks are mapped and made ready at once, and elements are
 // default-initialised, so that resize() of plain numbers writes nothing a writer will overwrite.
+// An allocator made with `prepare` false leaves its blocks to be made ready by their writers, part
+// by part, where several threads write one block.
 template <typename T> class PagedAllocator
 {
 public:
     using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
 
     PagedAllocator() noexcept = default;
-    template <typename U> PagedAllocator(const PagedAllocator<U> &) noexcept {}
+    explicit PagedAllocator(bool prepare) noexcept : m_prepare(prepare) {}
+    template <typename U>
+    PagedAllocator(const PagedAllocator<U> &other) noexcept : m_prepare(other.prepares())
+    {
+    }
+
+    [[nodiscard]] bool prepares() const noexcept { return m_prepare; }
 
     [[nodiscard]] T *allocate(std::size_t count)
     {
@@ -35,7 +45,8 @@ public:
         if (bytes < PagedMemory::kMappedFrom)
             return std::allocator<T>().allocate(count);
         void *block = PagedMemory::map(bytes);
-        PagedMemory::prepare(block, bytes);
+        if (m_prepare)
+            PagedMemory::prepare(block, bytes);
         return static_cast<T *>(block);
     }
     void deallocate(T *block, std::size_t count) noexcept
@@ -56,8 +67,12 @@ public:
         ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
     }
 
+    // Any one frees what another allocated.
     template <typename U> friend bool operator==(const PagedAllocator &, const PagedAllocator<U> &) noexcept
     {
         return true;
     }
+
+private:
+    bool m_prepare = true;
 };

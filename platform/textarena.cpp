@@ -8,7 +8,7 @@ constexpr std::size_t kFirstUnits = 1u << 20;
 // A buffer is made ready for writing ahead of what it holds, in steps that grow with what was
 // copied: the kernel readies larger blocks at a lower cost per page.
 constexpr std::size_t kFirstReadyStep = 16u << 10;
-constexpr std::size_t kLargestReadyStep = 1u << 20;
+constexpr std::size_t kLargestReadyStep = 256u << 10;
 } // namespace
 
 TextArena::Place TextArena::copy(QStringView text)

@@ -397,6 +397,7 @@ EntryList TextDecoding::lines(const ParallelTuning &tuning, qsizetype maxEntries
         auto workspace = workspaces.take();
         const std::size_t offset = std::size_t((bounds[i] - m_start) / unitBytes());
         buffer->prepare(offset, std::size_t(counts[i].units));
+        lines.prepareSpans(qsizetype(firstLine[i]), qsizetype(counts[i].lines));
         SpanSink sink(lines, bufferIndex, firstLine[i], counts[i].lines);
         LineDecoder decoder(m_input, m_table, *buffer, offset, sink);
         readBlocks(bounds[i], bounds[i + 1], workspace->block,
