@@ -20,6 +20,7 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     [[nodiscard]] QModelIndex indexAt(const QPoint &point) const override;
     void doItemsLayout() override;
+    void setModel(QAbstractItemModel *model) override;
 
     // The height of every row, and the width of the widest, as the last layout found them.
     [[nodiscard]] int rowHeight() const { return m_rowHeight; }
@@ -41,7 +42,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void setModel(QAbstractItemModel *model) override;
 
 private:
     [[nodiscard]] int rowCount() const;
