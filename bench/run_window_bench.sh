@@ -6,12 +6,16 @@
 # the peak memory (VmHWM) as a multiple of the file's size; checks once per setting that the list
 # holds the expected number of entries (Ctrl+Shift+C, then the clipboard). Builds nothing.
 #
-#   bench/run_window_bench.sh BUILD_DIR [--runs N] [--size-mb N] [--work DIR]
+#   bench/run_window_bench.sh BUILD_DIR [--runs N] [--size-mb N] [--work DIR] [--empty-lines]
 #
 # BUILD_DIR is a Release tree with the benchmarks (cmake -DCMAKE_BUILD_TYPE=Release). The corpora
 # (bench_make_corpus, both modes, Windows-1252, read in the C locale's ANSI code page) are made in
 # WORK_DIR (default: a new folder in /tmp, removed at the end). Goal: at most 0.5 x rg on all
 # cores and 0.8 x rg on two, peak memory at most 3 x the file.
+#
+# --empty-lines also times files of 100 MB and 300 MB of line ends (one entry per byte), with
+# "Extraction automatique" off and on, and prints the peak memory per entry beyond the file's
+# size (goal: at most 14 bytes). Needs some 4 GiB of free memory.
 set -euo pipefail
 
 build="${1:?build folder}"
@@ -19,11 +23,13 @@ shift
 runs=5
 size_mb=261
 work=""
+empty_lines=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --size-mb) size_mb="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
+    --empty-lines) empty_lines=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -90,11 +96,14 @@ time_rg() {
 
 # Starts the program on the file and prints the seconds until its window is mapped and its peak
 # memory in KiB; with "check", then copies the list and compares the number of lines on the
-# clipboard with the expected count.
+# clipboard with the expected count. "Extraction automatique" is on unless AUTOMATIC is 0.
 time_parvane() {
   local corpus="$1" expected="$2" check="$3"; shift 3
   local start end window="" hwm copied
   rm -f "$work/program/Parvane.INI"
+  if [ "${AUTOMATIC:-1}" = 0 ]; then
+    printf '[CASES_A_COCHER]\nchk_AUTO=0\n' >"$work/program/Parvane.INI"
+  fi
   start=$(now_ns)
   "$@" "${run_env[@]}" "$work/program/Parvane" "$corpus" >/dev/null 2>&1 &
   parvane_pid=$!
@@ -189,3 +198,26 @@ echo "| corpus | cores | Parvane, start to window: median (range) | rg -o: media
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}"
 echo "goal: ratio at most 0.50 on all cores and 0.80 on 2; peak memory at most 3 x file"
+
+if [ "$empty_lines" = 1 ]; then
+  echo
+  echo "| file of line ends | Extraction automatique | cores | start to window | peak memory | per entry beyond the file |"
+  echo "|---|---|---|---|---|---|"
+  for mb in 100 300; do
+    file="$work/empty-$mb.txt"
+    head -c "$((mb * 1000000))" /dev/zero | tr '\0' '\n' >"$file"
+    for automatic in 0 1; do
+      for cores in all 2; do
+        prefix=()
+        [ "$cores" = 2 ] && prefix=(taskset -c 0,1)
+        result=$(AUTOMATIC="$automatic" time_parvane "$file" 0 no "${prefix[@]}")
+        hwm="${result##* }"
+        printf '| %d MB | %s | %s | %s s | %d MiB | %s bytes |\n' "$mb" "$([ "$automatic" = 1 ] && echo on || echo off)" \
+          "$cores" "${result%% *}" "$((hwm / 1024))" \
+          "$(awk -v h="$hwm" -v n="$((mb * 1000000))" 'BEGIN { printf "%.2f", (h * 1024 - n) / n }')"
+      done
+    done
+    rm -f "$file"
+  done
+  echo "goal: at most 14 bytes per entry beyond the file's size"
+fi
