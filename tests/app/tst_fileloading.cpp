@@ -205,9 +205,8 @@ private Q_SLOTS:
         QTest::addRow("UTF-8 with its mark")
             << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xC3\xA9@x,\xCC\x81y@z\n") << false;
         QTest::addRow("UTF-16 little-endian") << QByteArray("windows-1252")
-                                              << QByteArray("\xFF\xFE"
-                                                            "a\0@\0 \0b\0",
-                                                            8)
+                                              << QByteArrayLiteral("\xFF\xFE"
+                                                                   "a\0@\0 \0b\0")
                                               << false;
         QTest::addRow("multi-byte ANSI code set, read and then extracted")
             << QByteArray("GB18030") << QByteArray("\x81\x40@a b@c\n") << false;

@@ -256,7 +256,7 @@ private Q_SLOTS:
         window.list->listModel()->assign(toEntryList(
             {u"x"_s, u"a.very.long.address.that.does.not.fit@example.org"_s.repeated(3), u"y"_s}));
         QTRY_VERIFY(bar->maximum() > 0);
-        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->isVisible()); // a scroll bar shows once the view has measured its rows
         window.list->listModel()->assign(toEntryList({u"a@b"_s}));
         QTRY_COMPARE(bar->maximum(), 0);
     }

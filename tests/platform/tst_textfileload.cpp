@@ -338,13 +338,11 @@ private Q_SLOTS:
             << QByteArray("windows-1252")
             << QByteArray("\xEF\xBB\xBF x@y,\xCC\x81z@w \xC3\xA9@\xC3\xA9 \"a b@c\"\r\n\xFF@bad\n");
         QTest::addRow("UTF-16 little-endian") << QByteArray("windows-1252")
-                                              << QByteArray("\xFF\xFE"
-                                                            "a\0@\0b\0 \0c\0\r\0\n\0@\0",
-                                                            16);
+                                              << QByteArrayLiteral("\xFF\xFE"
+                                                                   "a\0@\0b\0 \0c\0\r\0\n\0@\0");
         QTest::addRow("UTF-16 big-endian") << QByteArray("windows-1252")
-                                           << QByteArray("\xFE\xFF"
-                                                         "\0a\0@\0b\0,\0\"\0@\0\"",
-                                                         16);
+                                           << QByteArrayLiteral("\xFE\xFF"
+                                                                "\0a\0@\0b\0,\0\"\0@\0\"");
         QTest::addRow("UTF-8 as ANSI code set")
             << QByteArray("UTF-8") << QByteArray("\xC3\xA9t\xC3\xA9@x.fr y\n");
         QTest::addRow("multi-byte ANSI code set")
@@ -353,7 +351,7 @@ private Q_SLOTS:
             << QByteArray("windows-1252")
             << QByteArray(700 * 1024, 'x') + "@y z@w\r\n" + QByteArray(1500 * 1024, '"') + "a@b\r\nq@r";
         QTest::addRow("CR only, NUL, no last line end")
-            << QByteArray("windows-1252") << QByteArray("a@b\rc@d\0e@f\r\r@", 16);
+            << QByteArray("windows-1252") << QByteArrayLiteral("a@b\rc@d\0e@f\r\r@");
         QTest::addRow("empty") << QByteArray("windows-1252") << QByteArray();
     }
     void addressesInOnePassAreThoseOfTheLines()
