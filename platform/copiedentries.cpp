@@ -27,7 +27,7 @@ EntryList CopiedEntries::join(std::vector<CopiedEntries> pieces, qsizetype maxEn
     joined.resizeForSpans(qsizetype(firsts.back()));
     // Within a buffer the texts follow one another: each starts where the one before ends.
     parallelFor(pieces.size(), [&](std::size_t p) {
-        const CopiedEntries &piece = pieces[p];
+        CopiedEntries &piece = pieces[p];
         joined.prepareSpans(qsizetype(firsts[p]), piece.size());
         std::size_t buffer = 0, offset = 0;
         for (std::size_t i = 0; i < piece.m_lengths.size(); ++i) {
@@ -38,6 +38,8 @@ EntryList CopiedEntries::join(std::vector<CopiedEntries> pieces, qsizetype maxEn
             joined.setSpan(qsizetype(firsts[p] + i), indexes[p][buffer - 1], offset, piece.m_lengths[i]);
             offset += piece.m_lengths[i];
         }
+        // Given back here, by every thread, rather than by the caller alone at the end.
+        piece = CopiedEntries();
     });
     return joined;
 }

@@ -191,6 +191,12 @@ public:
         const QMutexLocker locker(&m_lock);
         m_free.push_back(std::move(workspace));
     }
+    // Gives the memory back to the system, one workspace a thread: unmapping costs as much as the
+    // first touch did, and should not fall on one thread alone.
+    ~Workspaces()
+    {
+        parallelFor(m_free.size(), [this](std::size_t i) { m_free[i].reset(); });
+    }
 
 private:
     QMutex m_lock;
