@@ -154,7 +154,7 @@ struct Piece
 
 // What a text is made of, as far as its width goes: whether every unit lies from U+0020 to U+007F
 // (ASCII) or to U+00FF (Latin-1), where the advances are known from the start, and how many of
-// its units are narrow characters. Read eight units at a time.
+// its units are narrow characters. Read sixteen or eight units at a time.
 struct Shape
 {
     enum Kind
@@ -170,8 +170,54 @@ Shape shapeOf(const char16_t *units, qsizetype size)
 {
     Shape shape;
 #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // The kind, from every unit or'ed together.
+    const auto kindOf = [zero](__m128i above) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(above, 7), zero)) == 0xFFFF)
+            return Shape::Ascii;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(above, 8), zero)) == 0xFFFF)
+            return Shape::Latin1;
+        return Shape::Other;
+    };
+    if (size >= 16) {
+        // Sixteen units at a time, narrowed to bytes: a unit past U+00FF becomes 0xFF or, past
+        // U+7FFF, 0, which marks the text as holding a control; either way it is not Latin-1,
+        // as `above` shows.
+        const auto inRange = [zero](__m128i v, char first, char last) {
+            const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(first));
+            return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), zero);
+        };
+        __m128i below = zero, above = zero, narrow = zero;
+        const auto block = [&](qsizetype at, __m128i counted) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + 8));
+            above = _mm_or_si128(above, _mm_or_si128(low, high));
+            const __m128i v = _mm_packus_epi16(low, high);
+            below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), zero));
+            const __m128i wide =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('m')), _mm_cmpeq_epi8(v, _mm_set1_epi8('w')));
+            const __m128i lane =
+                _mm_or_si128(_mm_or_si128(_mm_andnot_si128(wide, inRange(v, 'a', 'z')), inRange(v, '0', '9')),
+                             _mm_or_si128(inRange(v, '-', '.'), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+            // A set lane is 0xFF; each counted lane adds one to the two sums of eight lanes.
+            narrow = _mm_add_epi64(narrow, _mm_sad_epu8(_mm_and_si128(lane, counted), zero));
+        };
+        qsizetype at = 0;
+        for (; size - at > 16; at += 16)
+            block(at, _mm_set1_epi8(1));
+        // The last sixteen units end with the text; the lanes already counted are read again only.
+        const int again = int(16 - (size - at));
+        alignas(16) static const std::int8_t kCounted[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                             1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        block(size - 16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 16 - again)));
+        if (_mm_movemask_epi8(below) != 0)
+            return shape;
+        shape.narrow = qsizetype(_mm_cvtsi128_si64(narrow)) +
+                       qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(narrow, narrow)));
+        shape.kind = kindOf(above);
+        return shape;
+    }
     if (size >= 8) {
-        const __m128i zero = _mm_setzero_si128();
         // Lanes that hold a unit from `first` to `last`, all bits set.
         const auto inRange = [zero](__m128i v, char16_t first, char16_t last) {
             const __m128i offset = _mm_sub_epi16(v, _mm_set1_epi16(short(first)));
@@ -184,8 +230,9 @@ Shape shapeOf(const char16_t *units, qsizetype size)
             above = _mm_or_si128(above, v);
             const __m128i wide = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'm')),
                                               _mm_cmpeq_epi16(v, _mm_set1_epi16(u'w')));
-            const __m128i lane =
-                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, u'a', u'z')), inRange(v, u'-', u'9'));
+            const __m128i lane = _mm_or_si128(
+                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, u'a', u'z')), inRange(v, u'0', u'9')),
+                _mm_or_si128(inRange(v, u'-', u'.'), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'_'))));
             // A set lane is -1: subtracting it counts one.
             narrow = _mm_sub_epi16(narrow, _mm_and_si128(lane, counted));
         };
@@ -199,15 +246,12 @@ Shape shapeOf(const char16_t *units, qsizetype size)
         block(size - 8, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 8 - again)));
         if (_mm_movemask_epi8(below) != 0)
             return shape;
-        // The lanes' counts, each at most a sixteenth of a display limit, added up.
+        // The lanes' counts, each at most two, added up.
         narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 8));
         narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 4));
         narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 2));
         shape.narrow = std::uint16_t(_mm_cvtsi128_si32(narrow));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(above, 7), zero)) == 0xFFFF)
-            shape.kind = Shape::Ascii;
-        else if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(above, 8), zero)) == 0xFFFF)
-            shape.kind = Shape::Latin1;
+        shape.kind = kindOf(above);
         return shape;
     }
 #endif
@@ -305,7 +349,8 @@ int CheckListDelegate::widestRowWidth(const QStyleOptionViewItem &option, const 
     const std::int64_t widestAscii = advances.widestUpTo(0x7F), widestLatin1 = advances.widestUpTo(0xFF);
     const std::int64_t widestNarrow = advances.widestNarrow();
     parallelFor(pieces, [&](std::size_t p) {
-        Piece &piece = parts[p];
+        // Filled apart and moved in at the end: neighbouring pieces share cache lines.
+        Piece piece;
         const int first = int(std::size_t(rows) * p / pieces),
                   last = int(std::size_t(rows) * (p + 1) / pieces);
         for (int row = first; row < last; ++row) {
@@ -337,6 +382,7 @@ int CheckListDelegate::widestRowWidth(const QStyleOptionViewItem &option, const 
                 break;
             }
         }
+        parts[p] = std::move(piece);
     });
 
     // The characters not looked up yet, then the rows that held them; the pieces' candidates
