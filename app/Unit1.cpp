@@ -362,16 +362,29 @@ void TForm1::updateEditActions()
     m_EditionEditSelectAll1->setEnabled(searchBoxFocused && !m_Edit1->text().isEmpty());
 }
 
-void TForm1::loadFile(const QString &path)
+void TForm1::loadThenExtract(const QString &path, const std::function<void()> &afterLoad)
 {
-    loadTextFile(*m_JvCheckListBox1->listModel(), path);
+    CheckListModel &list = *m_JvCheckListBox1->listModel();
+    if (!m_chk_AUTO->isChecked()) {
+        loadTextFile(list, path);
+        afterLoad();
+        return;
+    }
+    // "Extraire" follows the load at once: the lines are never shown, so the addresses are read
+    // without them, and the lines only when the step between fails.
+    LoadThenExtract load(path);
+    try {
+        afterLoad();
+    } catch (...) {
+        load.showLines(list);
+        throw;
+    }
+    showAddressCount(load.showAddresses(list));
 }
 
-void TForm1::extractWhenAutomatic()
+void TForm1::showAddressCount(int count)
 {
-    // The handler itself rather than the action's trigger(): an error must end the caller too.
-    if (m_chk_AUTO->isChecked())
-        ExtractExecute();
+    m_statusPanels[0]->setText(QStringLiteral("%1 adresses").arg(count));
 }
 
 void TForm1::copyToClipboard(const QString &text, int count)
@@ -384,10 +397,8 @@ void TForm1::FormCreate()
 {
     // A file named at start is loaded only when it is a regular file, and its path is never stored.
     const auto loadAtStart = [this](const QString &path) {
-        if (FileExists(path)) {
-            loadFile(path);
-            extractWhenAutomatic();
-        }
+        if (FileExists(path))
+            loadThenExtract(path, [] {});
     };
     const auto LoadCommandLineFile = [&] { loadAtStart(m_firstArgument); };
 
@@ -444,9 +455,7 @@ void TForm1::JvDragDrop1Drop(const QStringList &paths)
     // was read, and extracted only once stored. The list is cleared first, so a file that cannot
     // be read leaves it empty.
     m_JvCheckListBox1->listModel()->clear();
-    loadFile(path);
-    IniWriteString(kImportSection, kImportKey, path, QString());
-    extractWhenAutomatic();
+    loadThenExtract(path, [&] { IniWriteString(kImportSection, kImportKey, path, QString()); });
 }
 
 void TForm1::Enregistrer1Click()
@@ -481,6 +490,5 @@ void TForm1::SORTClick()
 
 void TForm1::ExtractExecute()
 {
-    const int count = replaceByAddresses(*m_JvCheckListBox1->listModel());
-    m_statusPanels[0]->setText(QStringLiteral("%1 adresses").arg(count));
+    showAddressCount(replaceByAddresses(*m_JvCheckListBox1->listModel()));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <QStringList>
 #include <QWidget>
 
@@ -55,10 +56,11 @@ private:
     QAction *newMenuItem(const char *name, const QString &caption = {});
     QAction *newAction(const char *name, const char *category, const QString &caption, int image,
                        const QString &hint);
-    // The list's entries become the file's lines; the list keeps the file's encoding.
-    void loadFile(const QString &path);
-    // Runs "Extraire" while chk_AUTO is checked.
-    void extractWhenAutomatic();
+    // The list's entries become the file's lines, and the list keeps the file's encoding; then
+    // `afterLoad` runs, then "Extraire" while chk_AUTO is checked. A step that fails ends it.
+    void loadThenExtract(const QString &path, const std::function<void()> &afterLoad);
+    // Panel 0 after "Extraire".
+    void showAddressCount(int count);
     // Empties the clipboard, puts the text on it and tells how many entries it holds.
     void copyToClipboard(const QString &text, int count);
 

@@ -1,13 +1,19 @@
 // Times the search box's first-match search over three million address-like entries: texts that
 // match nothing (every entry is read) and one that matches near the end, with the thread pool
 // limited to 1, 2 and all cores. The floor is the time to read every entry once on one core.
+// Beside it, what the check list pays once per new content for its horizontal scroll bar: the
+// width of the widest row over every entry, in the list's font, which must cost no more than a
+// keystroke of the search. Runs on Qt's offscreen platform unless another is set.
+#include "checklistbox.h"
+#include "checklistdelegate.h"
+#include "checklistmodel.h"
 #include "entrylist.h"
 #include "listboxinterface.h"
 #include "mq32_LISTES.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <random>
@@ -83,12 +89,42 @@ void timeSearch(EntryListBox &list, const char *label, const QString &text)
                 best);
 }
 
+// The check list as the window builds it, its view options opened for the bench.
+class MeasuredList : public CheckListBox
+{
+public:
+    MeasuredList()
+    {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(13);
+        setFont(font);
+    }
+    [[nodiscard]] int widest()
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return static_cast<CheckListDelegate *>(itemDelegate())->widestRowWidth(option, *listModel());
+    }
+};
+
+void timeWidth(MeasuredList &view)
+{
+    int widest = 0;
+    const auto [median, best] = timeRuns([&] { widest = view.widest(); });
+    std::printf("  %-34s %5d px   median %7.2f ms   best %7.2f ms\n", "width of the widest row", widest,
+                median, best);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const EntryList entries = addressLikeEntries();
+    MeasuredList view;
+    view.listModel()->assign(entries);
     EntryListBox list(entries);
 
     qint64 units = 0;
@@ -114,6 +150,7 @@ int main(int argc, char *argv[])
         timeSearch(list, "no match, frequent first letters", QStringLiteral("e.z"));
         timeSearch(list, "no match, one letter", QStringLiteral("w"));
         timeSearch(list, "match near the end", QStringLiteral("QUENELLE"));
+        timeWidth(view);
     }
     return 0;
 }

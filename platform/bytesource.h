@@ -15,6 +15,7 @@ public:
     ByteSource(int fd, QString path);
 
     [[nodiscard]] std::uint64_t size() const noexcept { return m_size; }
+    [[nodiscard]] const QString &path() const noexcept { return m_path; }
     // Reads up to `size` bytes at `offset`; fewer only where the file ends sooner.
     // Throws EFOpenError when the system cannot read the file.
     std::size_t read(std::uint64_t offset, char *into, std::size_t size) const;

@@ -19,7 +19,7 @@ namespace {
 }
 } // namespace
 
-CheckListBox::CheckListBox(QWidget *parent) : QListView(parent), m_model(new CheckListModel(this))
+CheckListBox::CheckListBox(QWidget *parent) : UniformListView(parent), m_model(new CheckListModel(this))
 {
     setModel(m_model);
     setItemDelegate(new CheckListDelegate(this));
@@ -130,6 +130,13 @@ bool CheckListBox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
     if (event && index.isValid() && m_model->isChecked(index.row()) != wasChecked)
         Q_EMIT userToggledCheck();
     return handled;
+}
+
+int CheckListBox::measureContentWidth()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return static_cast<CheckListDelegate *>(itemDelegate())->widestRowWidth(option, *m_model);
 }
 
 void CheckListBox::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

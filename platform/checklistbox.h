@@ -3,12 +3,11 @@
 #pragma once
 
 #include "listboxinterface.h"
-
-#include <QListView>
+#include "uniformlistview.h"
 
 class CheckListModel;
 
-class CheckListBox : public QListView, public ListBoxInterface
+class CheckListBox : public UniformListView, public ListBoxInterface
 {
     Q_OBJECT
 
@@ -45,6 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Over every entry, as drawn.
+    [[nodiscard]] int measureContentWidth() override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 

@@ -1,8 +1,10 @@
-// Draws the check list's rows and gives them one size: as wide as the widest entry, so that the
-// list shows a horizontal scroll bar as soon as an entry is wider than the list.
+// Draws the check list's rows, and measures the widest of them: the list shows a horizontal
+// scroll bar as soon as an entry is wider than the list.
 #pragma once
 
 #include <QStyledItemDelegate>
+
+class CheckListModel;
 
 class CheckListDelegate : public QStyledItemDelegate
 {
@@ -11,9 +13,11 @@ class CheckListDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // With uniform item sizes the view asks for one row's size only. Measuring every entry of a
-    // long list would take seconds, so the answer is the widest of that row and of the entries
-    // with the most code units: exact unless a shorter entry is drawn wider (narrow against wide
-    // letters), which leaves that entry's end clipped.
-    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The width of the widest row as this delegate sizes it, over every entry. The text of each
+    // entry is summed from the advances of its characters, in parallel; the rows that could be the
+    // widest by that sum are then measured as drawn, widest first, until no other can be wider.
+    // Where the characters' advances do not simply add up (marks, tabs, complex scripts), the
+    // entry is measured as drawn; past a few thousand such entries, the others are bounded from
+    // above, so the scroll bar may reach a little further than the widest, never less far.
+    [[nodiscard]] int widestRowWidth(const QStyleOptionViewItem &option, const CheckListModel &model) const;
 };

@@ -9,8 +9,6 @@
 #include <stdexcept>
 
 namespace {
-// How many of the longest entries are measured for the width of the rows.
-constexpr std::size_t kLongestRows = 8;
 const QString kLineBreak = QStringLiteral("\r\n");
 
 // Calls visit(row) for every checked row, in order.
@@ -103,7 +101,6 @@ void CheckListModel::assign(EntryList entries)
     beginResetModel();
     m_entries = std::move(entries);
     m_checks = std::move(checks);
-    findLongestRows();
     endResetModel();
 }
 
@@ -133,7 +130,6 @@ void CheckListModel::setSorted(bool sorted)
     m_entries.permute(order);
     m_checks = std::move(checks);
     m_sorted = true;
-    findLongestRows();
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -172,26 +168,4 @@ int CheckListModel::checkedCount() const
     for (std::uint64_t word : m_checks)
         count += std::popcount(word);
     return count;
-}
-
-void CheckListModel::findLongestRows()
-{
-    // A min-heap of (length, row) keeps the longest few in one pass without touching the text.
-    using Candidate = std::pair<qsizetype, int>;
-    std::vector<Candidate> heap;
-    heap.reserve(kLongestRows + 1);
-    for (int row = 0; row < rowCount(); ++row) {
-        const qsizetype length = m_entries.at(row).size();
-        if (heap.size() == kLongestRows && length <= heap.front().first)
-            continue;
-        heap.emplace_back(length, row);
-        std::push_heap(heap.begin(), heap.end(), std::greater<>());
-        if (heap.size() > kLongestRows) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-            heap.pop_back();
-        }
-    }
-    m_longestRows.clear();
-    for (const Candidate &candidate : heap)
-        m_longestRows.push_back(candidate.second);
 }

@@ -62,15 +62,9 @@ public:
     [[nodiscard]] QString checkedText(int *count = nullptr) const;
     [[nodiscard]] int checkedCount() const;
 
-    // The rows whose entries have the most code units, for a cheap estimate of the widest row.
-    [[nodiscard]] const std::vector<int> &longestRows() const { return m_longestRows; }
-
 private:
-    void findLongestRows();
-
     EntryList m_entries;
     std::vector<std::uint64_t> m_checks; // one bit per entry
-    std::vector<int> m_longestRows;
     TextEncoding m_encoding;
     bool m_sorted = false;
 };

@@ -33,6 +33,19 @@ public:
 
     [[nodiscard]] static QStringList split(QStringView text);
 
+    // The token that holds position `at`, which is no white character and no comma, where no
+    // quote and no NUL comes before `at`, and where `from` is 0 or the white character or comma that ended a
+    // token before. It begins after the last white character or comma before `at` and the step
+    // over it, and ends before the next.
+    [[nodiscard]] static QStringView tokenAround(QStringView text, qsizetype at, qsizetype from) noexcept
+    {
+        const char16_t *s = text.utf16();
+        const qsizetype n = text.size();
+        const qsizetype separator = lastSeparator(s, from, at);
+        const qsizetype begin = separator < 0 ? from : step(s, n, separator);
+        return QStringView(s + begin, unquotedEnd(s, n, at) - begin);
+    }
+
 private:
     [[nodiscard]] static bool isWhite(char16_t c) noexcept { return c >= 1 && c <= 0x20; }
     [[nodiscard]] static bool isNonspacingMark(char16_t c) noexcept
@@ -55,40 +68,88 @@ private:
             pos = step(s, n, pos);
         return pos;
     }
+#if defined(__SSE2__)
+    // Lanes set where a unit is up to U+0020 (white or NUL) or a comma.
+    [[nodiscard]] static __m128i separatorLanes(__m128i v) noexcept
+    {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x20)), _mm_setzero_si128()),
+                            _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
+    }
+#endif
+    [[nodiscard]] static bool isSeparator(char16_t c) noexcept
+    {
+        return c <= 0x20 || c == u',';
+    }
+
+public:
+    // The first position from `pos` on whose unit `isStop` holds, eight units at a time through
+    // `stopLanes`; `n` when there is none. The last eight units of the text are read once more
+    // rather than one by one.
+    template <typename StopLanes, typename IsStop>
+    [[nodiscard]] static qsizetype firstStop(const char16_t *s, qsizetype n, qsizetype pos,
+                                             StopLanes stopLanes, IsStop isStop) noexcept
+    {
+#if defined(__SSE2__)
+        if (n - pos >= 8) {
+            for (; n - pos > 8; pos += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + pos));
+                if (const unsigned mask = unsigned(_mm_movemask_epi8(stopLanes(v))))
+                    return pos + std::countr_zero(mask) / 2;
+            }
+            const qsizetype last = n - 8;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + last));
+            const unsigned mask = unsigned(_mm_movemask_epi8(stopLanes(v))) & (0xFFFFu << (2 * (pos - last)));
+            return mask ? last + std::countr_zero(mask) / 2 : n;
+        }
+#else
+        (void)stopLanes;
+#endif
+        while (pos < n && !isStop(s[pos]))
+            ++pos;
+        return pos;
+    }
+
+private:
     // The first position from `pos` on that holds a unit up to U+0020 (white or NUL) or a comma;
     // `n` when there is none.
     [[nodiscard]] static qsizetype unquotedEnd(const char16_t *s, qsizetype n, qsizetype pos) noexcept
     {
 #if defined(__SSE2__)
-        const __m128i space = _mm_set1_epi16(0x20), comma = _mm_set1_epi16(u',');
-        for (; n - pos >= 8; pos += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + pos));
-            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), _mm_setzero_si128()),
-                                              _mm_cmpeq_epi16(v, comma));
-            if (const unsigned mask = unsigned(_mm_movemask_epi8(stop)))
-                return pos + std::countr_zero(mask) / 2;
-        }
+        return firstStop(s, n, pos, separatorLanes, isSeparator);
+#else
+        return firstStop(s, n, pos, nullptr, isSeparator);
 #endif
-        while (pos < n && s[pos] > 0x20 && s[pos] != u',')
-            ++pos;
-        return pos;
     }
     // The first position from `pos` on that holds a quote or a NUL; `n` when there is none.
     [[nodiscard]] static qsizetype quoteOrEnd(const char16_t *s, qsizetype n, qsizetype pos) noexcept
     {
+        const auto isStop = [](char16_t c) { return c == u'"' || c == 0; };
 #if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi16(u'"');
-        for (; n - pos >= 8; pos += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + pos));
-            const __m128i stop =
-                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()), _mm_cmpeq_epi16(v, quote));
-            if (const unsigned mask = unsigned(_mm_movemask_epi8(stop)))
-                return pos + std::countr_zero(mask) / 2;
+        const auto stopLanes = [](__m128i v) {
+            return _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
+                                _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')));
+        };
+        return firstStop(s, n, pos, stopLanes, isStop);
+#else
+        return firstStop(s, n, pos, nullptr, isStop);
+#endif
+    }
+    // The last position before `end`, and not before `from`, that holds a white character, a NUL
+    // or a comma; -1 when there is none.
+    [[nodiscard]] static qsizetype lastSeparator(const char16_t *s, qsizetype from, qsizetype end) noexcept
+    {
+#if defined(__SSE2__)
+        for (; end - from >= 8; end -= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + end - 8));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(separatorLanes(v))))
+                return end - 8 + (31 - std::countl_zero(mask)) / 2;
         }
 #endif
-        while (pos < n && s[pos] != u'"' && s[pos] != 0)
-            ++pos;
-        return pos;
+        for (; end > from; --end) {
+            if (isSeparator(s[end - 1]))
+                return end - 1;
+        }
+        return -1;
     }
     template <typename Visitor> static bool visitToken(Visitor &visit, const Token &token)
     {

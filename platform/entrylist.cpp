@@ -1,25 +1,15 @@
 #include "entrylist.h"
 
 #include "exception.h"
+#include "parallelfor.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace {
-constexpr std::size_t kArenaUnits = 1u << 20;
-}
-
-void EntryList::checkCount(std::size_t count, qsizetype maxEntries)
+void EntryList::refuse()
 {
-    if (count > std::size_t(maxEntries))
-        throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));
-}
-
-void EntryList::checkLength(std::size_t length)
-{
-    if (length > kMaxLength)
-        throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));
+    throw EListCapacityError(QStringLiteral("Impossible d'insérer une ligne"));
 }
 
 std::uint16_t EntryList::addBuffer(BufferPtr buffer)
@@ -37,19 +27,11 @@ std::uint16_t EntryList::addBuffer(BufferPtr buffer)
 
 void EntryList::append(QStringView text)
 {
-    const std::size_t length = std::size_t(text.size());
-    checkLength(length);
-    if (!m_ownArena || m_ownArena->capacity() - m_ownArena->size() < length) {
-        // Each new arena at least doubles, so the buffer count stays logarithmic.
-        const std::size_t previous = m_ownArena ? m_ownArena->capacity() : 0;
-        m_ownArena = std::make_shared<TextBuffer>(std::max({kArenaUnits, length, previous * 2}));
-        m_ownArenaIndex = addBuffer(m_ownArena);
-    }
-    const std::size_t offset = m_ownArena->size();
-    if (length)
-        std::memcpy(m_ownArena->data() + offset, text.utf16(), length * sizeof(char16_t));
-    m_ownArena->setSize(offset + length);
-    appendSpan(m_ownArenaIndex, offset, std::uint32_t(length));
+    checkLength(std::size_t(text.size()));
+    const TextArena::Place place = m_ownArena.copy(text);
+    if (place.newBuffer)
+        m_ownArenaIndex = addBuffer(m_ownArena.buffer());
+    appendSpan(m_ownArenaIndex, place.offset, std::uint32_t(text.size()));
 }
 
 void EntryList::appendList(const EntryList &other)
@@ -63,20 +45,55 @@ void EntryList::appendList(const EntryList &other)
     m_lengths.insert(m_lengths.end(), other.m_lengths.begin(), other.m_lengths.end());
 }
 
-EntryList EntryList::concatenate(std::vector<EntryList> parts)
+EntryList EntryList::concatenate(std::vector<EntryList> parts, qsizetype maxEntries)
 {
-    if (parts.empty())
-        return {};
-    EntryList joined = std::move(parts.front());
-    qsizetype total = joined.size();
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        total += parts[i].size();
-    joined.reserve(total);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        joined.appendList(parts[i]);
-        parts[i].clear();
+    std::size_t total = 0;
+    for (const EntryList &part : parts)
+        total += part.m_lengths.size();
+    checkCount(total, maxEntries);
+    if (total == 0)
+        return {}; // holds on to none of the parts' buffers
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    EntryList joined;
+    // Each part's buffers get their index in the joined list; then every part is copied into its
+    // place by a thread of its own, which also pays for the first touch of that place.
+    std::vector<std::vector<std::uint16_t>> remaps(parts.size());
+    std::vector<std::size_t> firsts(parts.size() + 1, 0);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        for (const BufferPtr &buffer : parts[p].m_buffers)
+            remaps[p].push_back(joined.addBuffer(buffer));
+        firsts[p + 1] = firsts[p] + parts[p].m_lengths.size();
     }
+    joined.resizeForSpans(qsizetype(total));
+    parallelFor(parts.size(), [&](std::size_t p) {
+        const EntryList &part = parts[p];
+        joined.prepareSpans(qsizetype(firsts[p]), part.size());
+        const std::vector<std::uint16_t> &remap = remaps[p];
+        std::uint64_t *offsets = joined.m_offsets.data() + firsts[p];
+        for (std::size_t i = 0; i < part.m_offsets.size(); ++i) {
+            const std::uint64_t packed = part.m_offsets[i];
+            offsets[i] = (std::uint64_t(remap[packed >> 48]) << 48) | (packed & (kMaxOffset - 1));
+        }
+        std::copy(part.m_lengths.begin(), part.m_lengths.end(), joined.m_lengths.begin() + firsts[p]);
+    });
     return joined;
+}
+
+void EntryList::resizeForSpans(qsizetype count)
+{
+    Array<std::uint64_t> offsets{PagedAllocator<std::uint64_t>(false)};
+    Array<std::uint32_t> lengths{PagedAllocator<std::uint32_t>(false)};
+    offsets.resize(std::size_t(count));
+    lengths.resize(std::size_t(count));
+    m_offsets = std::move(offsets);
+    m_lengths = std::move(lengths);
+}
+
+void EntryList::prepareSpans(qsizetype first, qsizetype count) noexcept
+{
+    PagedMemory::prepare(m_offsets.data() + first, std::size_t(count) * sizeof(std::uint64_t));
+    PagedMemory::prepare(m_lengths.data() + first, std::size_t(count) * sizeof(std::uint32_t));
 }
 
 void EntryList::adoptBuffersOf(const EntryList &source)
@@ -98,14 +115,14 @@ void EntryList::clear()
     m_lengths = {};
     m_buffers.clear();
     m_bufferData.clear();
-    m_ownArena.reset();
+    m_ownArena = TextArena();
     m_ownArenaIndex = 0;
 }
 
 void EntryList::permute(const std::vector<std::uint32_t> &order)
 {
-    std::vector<std::uint64_t> offsets(order.size());
-    std::vector<std::uint32_t> lengths(order.size());
+    Array<std::uint64_t> offsets(order.size());
+    Array<std::uint32_t> lengths(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         offsets[i] = m_offsets[order[i]];
         lengths[i] = m_lengths[order[i]];

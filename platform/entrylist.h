@@ -2,6 +2,8 @@
 // entries cost twelve bytes each and no heap string of their own.
 #pragma once
 
+#include "pagedallocator.h"
+#include "textarena.h"
 #include "textbuffer.h"
 
 #include <climits>
@@ -22,8 +24,17 @@ public:
 
     // Throws EListCapacityError ("Impossible d'insérer une ligne") when a list of `count` entries,
     // or an entry of `length` code units, cannot be held.
-    static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries);
-    static void checkLength(std::size_t length);
+    static void checkCount(std::size_t count, qsizetype maxEntries = kMaxEntries)
+    {
+        if (count > std::size_t(maxEntries))
+            refuse();
+    }
+    static void checkLength(std::size_t length)
+    {
+        if (length > kMaxLength)
+            refuse();
+    }
+    [[noreturn]] static void refuse();
 
     [[nodiscard]] qsizetype size() const noexcept { return qsizetype(m_lengths.size()); }
     [[nodiscard]] bool isEmpty() const noexcept { return m_lengths.empty(); }
@@ -46,8 +57,21 @@ public:
     void append(QStringView text);
     // Appends every entry of another list, sharing its buffers.
     void appendList(const EntryList &other);
-    // One list of all the parts' entries, in order; each part is released once taken.
-    [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts);
+    // One list of all the parts' entries, in order, sharing their buffers; the parts are copied
+    // into their places in parallel and released. Throws EListCapacityError when the parts
+    // together hold more than `maxEntries` entries, before any memory is taken for them.
+    [[nodiscard]] static EntryList concatenate(std::vector<EntryList> parts,
+                                               qsizetype maxEntries = kMaxEntries);
+    // Makes room for exactly `count` entries, to be written with setSpan (several threads may
+    // write different entries at once); the entries hold nothing until written. Each writer first
+    // makes its own entries ready (prepareSpans), so that the first touch of the memory is shared.
+    void resizeForSpans(qsizetype count);
+    void prepareSpans(qsizetype first, qsizetype count) noexcept;
+    void setSpan(qsizetype index, std::uint16_t buffer, std::size_t offset, std::uint32_t length) noexcept
+    {
+        m_offsets[std::size_t(index)] = (std::uint64_t(buffer) << 48) | offset;
+        m_lengths[std::size_t(index)] = length;
+    }
     // Registers every buffer of `source` under the same indexes, so that appendPartOf can take
     // parts of its entries without copying. Only on a list that has no buffer yet.
     void adoptBuffersOf(const EntryList &source);
@@ -66,10 +90,12 @@ public:
     void squeeze();
 
 private:
-    std::vector<std::uint64_t> m_offsets; // buffer index << 48 | offset
-    std::vector<std::uint32_t> m_lengths;
+    template <typename T> using Array = std::vector<T, PagedAllocator<T>>;
+
+    Array<std::uint64_t> m_offsets; // buffer index << 48 | offset
+    Array<std::uint32_t> m_lengths;
     std::vector<BufferPtr> m_buffers;
     std::vector<const TextBuffer *> m_bufferData; // raw view of m_buffers for at()
-    std::shared_ptr<TextBuffer> m_ownArena;       // the buffer append() copies into
+    TextArena m_ownArena;                         // where append() copies to
     std::uint16_t m_ownArenaIndex = 0;
 };

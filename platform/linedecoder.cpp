@@ -1,6 +1,7 @@
 #include "linedecoder.h"
 
 #include <bit>
+#include <cstring>
 #include <QtEndian>
 
 #if defined(__SSE2__)
@@ -16,29 +17,41 @@ bool isLineEnd(char16_t unit)
     return unit == 0 || unit == 0x0A || unit == 0x0D;
 }
 
-// The fast paths below copy code units that need no further look (ASCII above CR, UTF-16 above
-// CR) sixteen bytes at a time and stop before the first other one. They may write up to
-// `size` units at `out`, past the count they return.
-std::size_t copyPlainBytes(const unsigned char *p, std::size_t size, char16_t *out)
+// The fast paths below copy code units sixteen bytes at a time up to the first one that needs a
+// closer look, and stop where fewer than sixteen bytes are left. They may write up to `size`
+// units at `out`, past the count they return.
+
+// Bytes up to the first line end (NUL, LF, CR) and, without a table, up to the first byte above
+// 0x7F; with a table, which keeps ASCII as it is, those bytes are looked up in it.
+std::size_t copyPlainBytes(const unsigned char *p, std::size_t size, char16_t *out,
+                           const TextEncoding::ByteTable *table)
 {
     std::size_t done = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i cr = _mm_set1_epi8(0x0D);
     while (size - done >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + done));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + done), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + done + 8), _mm_unpackhi_epi8(v, zero));
-        // Signed compare: bytes with the high bit set count as below CR.
-        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, cr)));
-        if (plain != 0xFFFF)
-            return done + std::size_t(std::countr_one(plain));
-        done += 16;
+        const __m128i ends =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        const unsigned stop = unsigned(_mm_movemask_epi8(ends)) | (table ? 0u : high);
+        const int plain = stop ? std::countr_zero(stop) : 16;
+        for (unsigned looked = high & ((1u << plain) - 1); looked; looked &= looked - 1) {
+            const int at = std::countr_zero(looked);
+            out[done + std::size_t(at)] = (*table)[p[done + std::size_t(at)]];
+        }
+        done += std::size_t(plain);
+        if (plain < 16)
+            break;
     }
 #else
     (void)p;
     (void)size;
     (void)out;
+    (void)table;
 #endif
     return done;
 }
@@ -77,11 +90,40 @@ template <bool BigEndian> std::size_t copyPlainUnits(const unsigned char *p, std
 LineDecoder::LineDecoder(Input input, const TextEncoding::ByteTable *table, TextBuffer &buffer,
                          std::size_t offset, EntryList &lines, std::uint16_t bufferIndex)
     : m_input(input), m_table(table), m_base(buffer.data()), m_out(m_base + offset), m_lineStart(m_out),
-      m_lines(lines), m_bufferIndex(bufferIndex)
+      m_appender(std::in_place, lines, bufferIndex), m_sink(*m_appender)
+{
+    checkTable();
+}
+
+LineDecoder::LineDecoder(Input input, const TextEncoding::ByteTable *table, TextBuffer &buffer,
+                         std::size_t offset, Sink &sink)
+    : m_input(input), m_table(table), m_base(buffer.data()), m_out(m_base + offset), m_lineStart(m_out),
+      m_sink(sink)
+{
+    checkTable();
+}
+
+void LineDecoder::Appender::line(const char16_t *, std::size_t offset, std::size_t length)
+{
+    m_lines.appendSpan(m_bufferIndex, offset, std::uint32_t(length));
+}
+
+void LineDecoder::restartIn(TextBuffer &buffer)
+{
+    const std::size_t pending = unfinished();
+    char16_t *base = buffer.data();
+    if (pending)
+        std::memmove(base, m_lineStart, pending * sizeof(char16_t));
+    m_base = base;
+    m_lineStart = base;
+    m_out = base + pending;
+}
+
+void LineDecoder::checkTable()
 {
     if (m_table) {
         m_asciiTable = true;
-        for (int b = 0x0E; b < 0x80; ++b)
+        for (int b = 0; b < 0x80; ++b)
             m_asciiTable = m_asciiTable && (*m_table)[std::size_t(b)] == b;
     }
 }
@@ -111,9 +153,10 @@ void LineDecoder::feedUnits(const char16_t *units, std::size_t size)
     feedWide<Q_BYTE_ORDER == Q_BIG_ENDIAN>(p, p + 2 * size);
 }
 
-bool LineDecoder::copyPlainRun(const unsigned char *&p, const unsigned char *end)
+bool LineDecoder::copyPlainRun(const unsigned char *&p, const unsigned char *end,
+                               const TextEncoding::ByteTable *table)
 {
-    const std::size_t plain = copyPlainBytes(p, std::size_t(end - p), m_out);
+    const std::size_t plain = copyPlainBytes(p, std::size_t(end - p), m_out, table);
     if (plain) {
         p += plain;
         m_out += plain;
@@ -125,8 +168,20 @@ bool LineDecoder::copyPlainRun(const unsigned char *&p, const unsigned char *end
 void LineDecoder::feedSingleBytes(const unsigned char *p, const unsigned char *end)
 {
     while (p < end) {
-        if (m_asciiTable && copyPlainRun(p, end))
-            break;
+        if (m_asciiTable) {
+            // Line after line without leaving the loop: the text up to the line end, then the
+            // line end itself, and the LF of a CR LF at once.
+            while (!copyPlainRun(p, end, m_table) && std::size_t(end - p) >= 16) {
+                const char16_t unit = *p++;
+                endLine(unit);
+                if (unit == 0x0D && p < end && *p == 0x0A) {
+                    ++p;
+                    m_afterCR = false;
+                }
+            }
+            if (p == end)
+                break;
+        }
         const char16_t unit = (*m_table)[*p++];
         if (isLineEnd(unit))
             endLine(unit);
@@ -138,7 +193,7 @@ void LineDecoder::feedSingleBytes(const unsigned char *p, const unsigned char *e
 void LineDecoder::feedUtf8(const unsigned char *p, const unsigned char *end)
 {
     while (p < end) {
-        if (m_needed == 0 && copyPlainRun(p, end))
+        if (m_needed == 0 && copyPlainRun(p, end, nullptr))
             break;
         putUtf8Byte(*p++);
     }
@@ -242,7 +297,7 @@ void LineDecoder::endLine(char16_t lineEnd)
     }
     const std::size_t length = std::size_t(m_out - m_lineStart);
     EntryList::checkLength(length);
-    m_lines.appendSpan(m_bufferIndex, std::size_t(m_lineStart - m_base), std::uint32_t(length));
+    m_sink.line(m_base, std::size_t(m_lineStart - m_base), length);
     m_lineStart = m_out;
     m_afterCR = lineEnd == 0x0D;
 }

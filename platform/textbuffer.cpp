@@ -1,7 +1,9 @@
 #include "textbuffer.h"
 
+#include "pagedallocator.h"
+
+#include <algorithm>
 #include <new>
-#include <sys/mman.h>
 
 TextBuffer::TextBuffer(std::size_t capacity) : m_capacity(capacity)
 {
@@ -10,9 +12,7 @@ TextBuffer::TextBuffer(std::size_t capacity) : m_capacity(capacity)
     if (capacity > (std::size_t(1) << 46))
         throw std::bad_alloc();
     m_mappedBytes = capacity * sizeof(char16_t);
-    void *p = mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
+    void *p = PagedMemory::map(m_mappedBytes);
     // Not advised for huge pages: where the system compacts memory for them on demand, the first
     // big buffer after the page cache has filled stalls for up to a second, while small pages are
     // touched by the decoding threads in parallel at a steady cost.
@@ -21,6 +21,12 @@ TextBuffer::TextBuffer(std::size_t capacity) : m_capacity(capacity)
 
 TextBuffer::~TextBuffer()
 {
-    if (m_data)
-        munmap(m_data, m_mappedBytes);
+    PagedMemory::unmap(m_data, m_mappedBytes);
+}
+
+void TextBuffer::prepare(std::size_t from, std::size_t units) noexcept
+{
+    if (from >= m_capacity)
+        return;
+    PagedMemory::prepare(m_data + from, std::min(units, m_capacity - from) * sizeof(char16_t));
 }

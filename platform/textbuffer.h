@@ -19,6 +19,9 @@ public:
     // Code units in use; the rest of the capacity is free room.
     [[nodiscard]] std::size_t size() const noexcept { return m_size; }
     void setSize(std::size_t size) noexcept { m_size = size; }
+    // Makes the pages of `units` code units from `from` on ready for writing (see PagedMemory);
+    // the thread about to write them calls it, on its own part of the buffer.
+    void prepare(std::size_t from, std::size_t units) noexcept;
 
 private:
     char16_t *m_data = nullptr;

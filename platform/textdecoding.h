@@ -2,6 +2,11 @@
 // text decoded and cut into lines, in pieces over the cores where the file is large. Each piece
 // starts just after a line feed, which no multi-byte sequence, surrogate pair or CR LF straddles,
 // so the pieces together give what one pass over the whole text gives.
+//
+// The lines are counted first, from the bytes, so that a file with too many lines is refused
+// before any memory is taken for them, and each piece then writes its lines straight into their
+// places in the list. Where only the tokens that hold "@" are wanted, one pass decodes each piece
+// through a small reused buffer and keeps those tokens alone: no list of lines is ever made.
 #pragma once
 
 #include "bytesource.h"
@@ -12,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TextDecoding
@@ -21,17 +27,39 @@ public:
     explicit TextDecoding(const ByteSource &source);
 
     [[nodiscard]] TextEncoding encoding() const noexcept { return m_encoding; }
-    // The lines of the text after the mark.
-    [[nodiscard]] EntryList lines(const ParallelTuning &tuning) const;
+    // The lines of the text after the mark. Throws EListCapacityError when there are more than
+    // `maxEntries`, and EFOpenError when the file cannot be read or changes while it is read.
+    [[nodiscard]] EntryList lines(const ParallelTuning &tuning, qsizetype maxEntries) const;
+
+    // Whether addresses() can be had in one pass: not where a multi-byte ANSI code set is decoded.
+    [[nodiscard]] bool findsAddresses() const noexcept { return !m_throughQt; }
+    // The tokens that extractAddresses() keeps of lines(), in one pass that keeps no line: nothing
+    // when there are more than `maxTokens` of them. Throws what lines() throws, when lines() would.
+    [[nodiscard]] std::optional<EntryList> addresses(const ParallelTuning &tuning, qsizetype maxLines,
+                                                     qsizetype maxTokens) const;
+
+    // What a piece holds: its lines, and the code units of its text without the line ends (an
+    // upper bound for UTF-8, exact otherwise).
+    struct PieceCount
+    {
+        std::uint64_t lines = 0;
+        std::uint64_t units = 0;
+    };
 
 private:
+    class Workspaces;
+
     [[nodiscard]] std::uint64_t unitBytes() const noexcept;
     [[nodiscard]] bool isLineFeedAt(const unsigned char *unit) const noexcept;
     [[nodiscard]] std::uint64_t lineStartAfter(std::uint64_t from, std::uint64_t limit) const;
     [[nodiscard]] std::vector<std::uint64_t> pieceBounds(std::size_t pieces) const;
-    void decodePiece(const std::shared_ptr<TextBuffer> &buffer, std::uint64_t begin, std::uint64_t end,
-                     EntryList &lines, std::size_t &decodedEnd) const;
-    [[nodiscard]] EntryList linesThroughQt() const;
+    // Reads [begin, end) block by block into `block` and hands each block to `take`.
+    template <typename Take>
+    void readBlocks(std::uint64_t begin, std::uint64_t end, std::vector<char> &block, Take &&take) const;
+    [[nodiscard]] PieceCount countPiece(std::uint64_t begin, std::uint64_t end,
+                                        std::vector<char> &block) const;
+    [[nodiscard]] EntryList linesThroughQt(qsizetype maxEntries) const;
+    [[noreturn]] void throwChanged() const;
 
     const ByteSource &m_source;
     TextEncoding m_encoding;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,7 @@ public:
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -88,18 +90,11 @@ bool writeEntries(ReplacingFile &file, const QString &fullPath, const EntryList 
     return true;
 }
 
-} // namespace
-
-ParallelTuning TextFile::defaultTuning()
+// Opens a regular file for reading; throws EFOpenError otherwise.
+int openTextFile(const QString &path, const QString &fullPath)
 {
-    return ParallelTuning{4u << 20, 1u << 20};
-}
-
-TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuning, qsizetype maxEntries)
-{
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
     // Not blocking in open(): a named pipe without a writer must not hang the window.
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         throw openError(fullPath, errno);
     struct stat status;
@@ -111,12 +106,67 @@ TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuni
     if (!S_ISREG(status.st_mode))
         throw openError(fullPath, notRegularFileText());
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd.release();
+}
 
-    const ByteSource source(fd.get(), fullPath);
-    const TextDecoding decoding(source);
-    Content content{decoding.lines(tuning), decoding.encoding()};
-    EntryList::checkCount(std::size_t(content.lines.size()), maxEntries);
-    return content;
+} // namespace
+
+ParallelTuning TextFile::defaultTuning()
+{
+    return ParallelTuning{4u << 20, 1u << 20};
+}
+
+struct TextFile::Reader::Open
+{
+    Open(int descriptor, const QString &fullPath)
+        : fd(descriptor), source(fd.get(), fullPath), decoding(source)
+    {
+    }
+
+    FileDescriptor fd;
+    ByteSource source;
+    TextDecoding decoding;
+};
+
+TextFile::Reader::Reader(const QString &path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const int fd = openTextFile(path, fullPath);
+    try {
+        m_open = std::make_unique<Open>(fd, fullPath);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+TextFile::Reader::~Reader() = default;
+
+TextEncoding TextFile::Reader::encoding() const
+{
+    return m_open->decoding.encoding();
+}
+
+EntryList TextFile::Reader::lines(const ParallelTuning &tuning, qsizetype maxEntries) const
+{
+    return m_open->decoding.lines(tuning, maxEntries);
+}
+
+bool TextFile::Reader::findsAddresses() const
+{
+    return m_open->decoding.findsAddresses();
+}
+
+std::optional<EntryList> TextFile::Reader::addresses(const ParallelTuning &tuning, qsizetype maxLines,
+                                                     qsizetype maxTokens) const
+{
+    return m_open->decoding.addresses(tuning, maxLines, maxTokens);
+}
+
+TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuning, qsizetype maxEntries)
+{
+    const Reader reader(path);
+    return Content{reader.lines(tuning, maxEntries), reader.encoding()};
 }
 
 TextEncoding TextFile::save(const QString &path, const EntryList &entries, TextEncoding keptEncoding)

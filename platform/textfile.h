@@ -6,6 +6,8 @@
 #include "parallelfor.h"
 #include "textencoding.h"
 
+#include <memory>
+#include <optional>
 #include <QString>
 
 class TextFile
@@ -24,6 +26,34 @@ public:
     // be opened or read, EListCapacityError when it has more lines than `maxEntries`.
     [[nodiscard]] static Content load(const QString &path, const ParallelTuning &tuning = defaultTuning(),
                                       qsizetype maxEntries = EntryList::kMaxEntries);
+
+    // A text file held open: its lines, or only the tokens of its lines that hold "@", can be read
+    // from it, and read again.
+    class Reader
+    {
+    public:
+        // Opens the file; throws EFOpenError as load() does when it cannot.
+        explicit Reader(const QString &path);
+        ~Reader();
+        Reader(const Reader &) = delete;
+        Reader &operator=(const Reader &) = delete;
+
+        [[nodiscard]] TextEncoding encoding() const;
+        // What load() gives, read now.
+        [[nodiscard]] EntryList lines(const ParallelTuning &tuning = defaultTuning(),
+                                      qsizetype maxEntries = EntryList::kMaxEntries) const;
+        // Whether addresses() can be had: not where a multi-byte ANSI code set decodes the file.
+        [[nodiscard]] bool findsAddresses() const;
+        // What extractAddresses() gives of lines(), in one pass that keeps no line; nothing when
+        // more than `maxTokens` tokens would be kept. Throws what lines() throws, when it would.
+        [[nodiscard]] std::optional<EntryList> addresses(const ParallelTuning &tuning = defaultTuning(),
+                                                         qsizetype maxLines = EntryList::kMaxEntries,
+                                                         qsizetype maxTokens = EntryList::kMaxEntries) const;
+
+    private:
+        struct Open;
+        std::unique_ptr<Open> m_open;
+    };
 
     // Writes every entry followed by CR LF, after the byte-order mark, in `keptEncoding` when it
     // holds every entry exactly (reads back as the same code units), else in UTF-8, else (for a

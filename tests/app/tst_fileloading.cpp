@@ -2,8 +2,10 @@
 // path only, stored path, extraction), and the load at start from the argument or the stored path.
 #include "checklistbox.h"
 #include "checklistmodel.h"
+#include "exception.h"
 #include "fileloading.h"
 #include "formfixture.h"
+#include "listcommands.h"
 #include "mq32_ini.h"
 #include "systemerror.h"
 #include "textencoding.h"
@@ -189,6 +191,102 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors[0].text,
                  "Impossible d'écrire dans " + fixture.settingsPath() + ". " + systemErrorText(EISDIR) + ".");
+    }
+
+    // The load that "Extraire" follows at once leaves the list as the load and then the
+    // extraction leave it, in every encoding: entries, their order, the kept encoding, none
+    // checked or current.
+    void loadThenExtractGivesWhatBothGive_data()
+    {
+        QTest::addColumn<QByteArray>("ansi");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("sorted");
+        const QByteArray csv = "\"Dupont, Jean\",\"jean@exemple.fr\",\"note: \"\"z@b\"\"\"\r\n"
+                               "To: b@c, \"A B\" <a@b>;x@y\r\n\r\nsans\r\n";
+        QTest::addRow("Windows-1252") << QByteArray("windows-1252") << csv << false;
+        QTest::addRow("Windows-1252, sorted list") << QByteArray("windows-1252") << csv << true;
+        QTest::addRow("UTF-8 with its mark")
+            << QByteArray("windows-1252") << QByteArray("\xEF\xBB\xBF\xC3\xA9@x,\xCC\x81y@z\n") << false;
+        QTest::addRow("UTF-16 little-endian") << QByteArray("windows-1252")
+                                              << QByteArrayLiteral("\xFF\xFE"
+                                                                   "a\0@\0 \0b\0")
+                                              << false;
+        QTest::addRow("multi-byte ANSI code set, read and then extracted")
+            << QByteArray("GB18030") << QByteArray("\x81\x40@a b@c\n") << false;
+        QTest::addRow("no address") << QByteArray("windows-1252") << QByteArray("a b\r\n") << false;
+        QTest::addRow("empty file") << QByteArray("windows-1252") << QByteArray() << false;
+    }
+    void loadThenExtractGivesWhatBothGive()
+    {
+        QFETCH(QByteArray, ansi);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, sorted);
+        TextEncoding::setAnsiCodeSetForTests(ansi);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("contacts.txt"));
+        writeBytes(path, bytes);
+
+        CheckListModel oneAfterTheOther;
+        oneAfterTheOther.setSorted(sorted);
+        loadTextFile(oneAfterTheOther, path);
+        const int expectedCount = replaceByAddresses(oneAfterTheOther);
+
+        CheckListModel atOnce;
+        atOnce.setSorted(sorted);
+        atOnce.assign(toEntryList({QStringLiteral("ancien")}));
+        atOnce.setChecked(0, true);
+        LoadThenExtract load(path);
+        QCOMPARE(load.showAddresses(atOnce), expectedCount);
+        QCOMPARE(toStringList(atOnce.entries()), toStringList(oneAfterTheOther.entries()));
+        QVERIFY(atOnce.encoding() == TextEncoding::ansi());
+        QCOMPARE(atOnce.checkedCount(), 0);
+        TextEncoding::setAnsiCodeSetForTests("windows-1252");
+    }
+
+    // Where the step between fails, or the addresses are too many, the list shows the lines with
+    // the file's encoding, as the load alone leaves it; too many lines are refused before the list
+    // changes, as the load refuses them.
+    void loadThenExtractFailsAsBothFail()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("contacts.txt"));
+        writeBytes(path, "\xEF\xBB\xBF" + kContacts);
+        const QStringList lines = kContactLines;
+
+        CheckListModel list;
+        {
+            LoadThenExtract load(path);
+            load.showLines(list);
+            QCOMPARE(toStringList(list.entries()), lines);
+            QVERIFY(list.encoding() == TextEncoding::utf8());
+        }
+        {
+            list.assign(toEntryList({QStringLiteral("ancien")}));
+            list.setEncoding(TextEncoding::ansi());
+            LoadThenExtract load(path, EntryList::kMaxEntries, 1); // two addresses
+            QVERIFY_THROWS_EXCEPTION(EListCapacityError, load.showAddresses(list));
+            QCOMPARE(toStringList(list.entries()), lines);
+            QVERIFY(list.encoding() == TextEncoding::utf8());
+        }
+        {
+            list.assign(toEntryList({QStringLiteral("ancien")}));
+            list.setEncoding(TextEncoding::ansi());
+            QVERIFY_THROWS_EXCEPTION(EListCapacityError, LoadThenExtract(path, 1)); // two lines
+            QCOMPARE(toStringList(list.entries()), QStringList{QStringLiteral("ancien")});
+            QVERIFY(list.encoding() == TextEncoding::ansi());
+        }
+    }
+
+    // Dropped on a sorted list with "Extraction automatique" checked: the addresses come sorted.
+    void dropWhileSortedGivesSortedAddresses()
+    {
+        FormFixture fixture;
+        fixture.component<QAction>("SORT")->trigger();
+        const QString path = fixture.filePath("contacts.txt");
+        writeBytes(path, "zoe@x.fr\r\nBob@y.fr, alice@z.fr\r\n");
+        fixture.dropFiles({path});
+        QCOMPARE(fixture.entries(), QStringList({"alice@z.fr", "Bob@y.fr", "zoe@x.fr"}));
+        QCOMPARE(fixture.panelTexts().constFirst(), QStringLiteral("3 adresses"));
     }
 
     void dropWhileSortedGivesSortedLines()

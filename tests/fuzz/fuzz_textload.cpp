@@ -11,11 +11,15 @@
 //   lines at CR, LF, CR LF and NUL. So no entry holds CR, LF or NUL;
 // - the parallel load, in pieces of a few bytes, gives exactly the serial one, and so does the
 //   line decoder fed the bytes a few at a time, as a large file is read in blocks;
+// - the addresses read in one pass, serially and in pieces, are exactly what the extraction keeps
+//   of the loaded lines; a limit one below the lines refuses them as the load does, and a limit
+//   one below the tokens gives none;
 // - saving the entries in the kept encoding and loading that file gives the same entries wherever
 //   the encoding holds them: always for UTF-8 and UTF-16 (U+FFFD reads back as itself), for a
 //   single-byte ANSI code set when every character has its own byte, and for a multi-byte one a
 //   second round trip changes nothing more. Saved bytes that happen to begin with a byte-order
 //   mark are read in that mark's encoding, as any such file is, and are left out.
+#include "addressextraction.h"
 #include "exception.h"
 #include "fuzzsupport.h"
 #include "linedecoder.h"
@@ -122,6 +126,31 @@ void checkRoundTrip(const QStringList &lines, TextEncoding encoding)
     FUZZ_CHECK_EQUAL(toStringList(reloaded->lines), lines);
 }
 
+void checkAddressesInOnePass(const QString &path, const EntryList &lines, std::size_t pieceSize)
+{
+    const TextFile::Reader reader(path);
+    if (!reader.findsAddresses())
+        return; // a multi-byte ANSI code set: the window loads, then extracts
+    const QStringList expected = toStringList(extractAddresses(lines, kSerialTuning));
+    for (const ParallelTuning &tuning : {kSerialTuning, smallPiecesTuning(pieceSize)}) {
+        const std::optional<EntryList> found = reader.addresses(tuning);
+        FUZZ_CHECK(found.has_value());
+        FUZZ_CHECK_EQUAL(toStringList(*found), expected);
+    }
+    if (!lines.isEmpty()) {
+        bool refused = false;
+        try {
+            (void)reader.addresses(kSerialTuning, lines.size() - 1);
+        } catch (const EListCapacityError &) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+    }
+    if (!expected.isEmpty())
+        FUZZ_CHECK(
+            !reader.addresses(smallPiecesTuning(pieceSize), EntryList::kMaxEntries, expected.size() - 1));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -147,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK_EQUAL(toStringList(parallel.lines), lines);
 
     checkDecodedInChunks(bytes, expected, pieceSize);
+    checkAddressesInOnePass(path, serial.lines, pieceSize);
 
     // One entry over the limit is refused as a whole.
     if (!lines.isEmpty()) {

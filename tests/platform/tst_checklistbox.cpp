@@ -2,6 +2,7 @@
 #include "checklistmodel.h"
 #include "textfixtures.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -31,6 +32,16 @@ public:
         option.rect = visualRect(listModel()->index(row));
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
         return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    }
+    // The widest row as the delegate sizes it, every row measured one by one.
+    int widestRowMeasuredOneByOne()
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        int widest = 0;
+        for (int row = 0; row < listModel()->rowCount(); ++row)
+            widest = std::max(widest, itemDelegate()->sizeHint(option, listModel()->index(row)).width());
+        return widest;
     }
 };
 
@@ -288,9 +299,79 @@ private Q_SLOTS:
         window.list->listModel()->assign(toEntryList(
             {u"x"_s, u"a.very.long.address.that.does.not.fit@example.org"_s.repeated(3), u"y"_s}));
         QTRY_VERIFY(bar->maximum() > 0);
-        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->isVisible()); // a scroll bar shows once the view has measured its rows
         window.list->listModel()->assign(toEntryList({u"a@b"_s}));
         QTRY_COMPARE(bar->maximum(), 0);
+    }
+
+    // The scroll bar reaches exactly as far as the widest row, whatever entry it is: narrow
+    // letters against wide ones, pairs that kern, characters whose widths do not add up.
+    void horizontalScrollBarReachesTheWidestRow_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QStringList wideThenNarrow{QString(45, u'W')};
+        for (int i = 0; i < 8; ++i)
+            wideThenNarrow.append(QString(100, u'i'));
+        QTest::addRow("wide letters, then longer lines of narrow ones") << wideThenNarrow;
+        QStringList narrowThenWide(wideThenNarrow.mid(1));
+        narrowThenWide.append(QString(45, u'W'));
+        QTest::addRow("the wide line last") << narrowThenWide;
+        QTest::addRow("pairs that kern")
+            << QStringList{u"AVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAV@To.Ty"_s,
+                           u"VWVWVWVWVWVWVWVWVWVWVWVWVWVWVWVWVWVWVW@Yo.Ty"_s, u"moyen.nom@exemple.fr"_s};
+        QTest::addRow("tabs in quoted tokens") << QStringList{u"a\tb\t\t\tc@d"_s, u"abcdefghijklmnop@q"_s};
+        QTest::addRow("combining marks") << QStringList{u"e\u0301"_s.repeated(40), u"\u00e9"_s.repeated(38)};
+        QTest::addRow("CJK beside Latin")
+            << QStringList{u"\u6f22\u5b57"_s.repeated(12), u"latin"_s.repeated(9)};
+        QTest::addRow("Arabic") << QStringList{u"\u0645\u0631\u062d\u0628\u0627 "_s.repeated(10), u"x"_s};
+        QTest::addRow("surrogate pairs") << QStringList{u"\U0001F600"_s.repeated(20), u"abc"_s};
+        QTest::addRow("longer than a row shows")
+            << QStringList{QString(CheckListModel::kDisplayLimit + 500, u'i'), QString(500, u'W')};
+        QTest::addRow("all fit") << QStringList{u"a@b"_s, u""_s, u"c@d"_s};
+        QTest::addRow("only empty entries") << QStringList{u""_s, u""_s};
+    }
+    void horizontalScrollBarReachesTheWidestRow()
+    {
+        QFETCH(QStringList, entries);
+        Window window({u"x"_s});
+        window.list->listModel()->assign(toEntryList(entries));
+        const int widest = window.list->widestRowMeasuredOneByOne();
+        QScrollBar *bar = window.list->horizontalScrollBar();
+        QTRY_COMPARE(bar->maximum(), std::max(0, widest - window.list->viewport()->width()));
+        QTRY_COMPARE(bar->isVisible(), widest > window.list->viewport()->width());
+    }
+
+    // Rows enough to be measured in pieces over the threads, the widest neither the longest nor
+    // near the start; then sorted, it keeps its width.
+    void widestOfManyRowsIsFound()
+    {
+        QStringList entries;
+        for (int i = 0; i < 70000; ++i)
+            entries.append(u"adresse.%1.illimitee@exemple.fr"_s.arg(i, 6, 10, QLatin1Char('0')));
+        entries[43210] = u"WWWWWWWWWWWWWWWW@MMMM.WW"_s;
+        Window window({u"x"_s});
+        window.list->listModel()->assign(toEntryList(entries));
+        const int widest = window.list->widestRowMeasuredOneByOne();
+        QScrollBar *bar = window.list->horizontalScrollBar();
+        QTRY_COMPARE(bar->maximum(), std::max(0, widest - window.list->viewport()->width()));
+        window.list->setSorted(true);
+        QApplication::processEvents();
+        QTRY_COMPARE(bar->maximum(), std::max(0, widest - window.list->viewport()->width()));
+    }
+
+    // Past the rows it measures one by one, the view bounds the others from above: it may reach
+    // further than the widest, never less far.
+    void manyRowsThatDoNotAddUpAreNeverClipped()
+    {
+        QStringList entries;
+        for (int i = 0; i < 3000; ++i)
+            entries.append(u"a\tb%1"_s.arg(i));
+        entries[2500] = u"a\tWWWWWW"_s;
+        Window window({u"x"_s});
+        window.list->listModel()->assign(toEntryList(entries));
+        const int widest = window.list->widestRowMeasuredOneByOne();
+        QScrollBar *bar = window.list->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() >= widest - window.list->viewport()->width());
     }
 };
 

@@ -291,25 +291,6 @@ private Q_SLOTS:
         QCOMPARE(texts(model), sorted);
     }
 
-    void longestRowsAreFound()
-    {
-        QStringList entries;
-        for (int i = 0; i < 40; ++i)
-            entries.append(QString(i % 7 + 1, u'x'));
-        entries[13] = QString(30, u'i');
-        entries[39] = QString(29, u'W');
-        CheckListModel model;
-        model.assign(toEntryList(entries));
-        const std::vector<int> &rows = model.longestRows();
-        QCOMPARE(rows.size(), std::size_t(8));
-        QVERIFY(std::find(rows.begin(), rows.end(), 13) != rows.end());
-        QVERIFY(std::find(rows.begin(), rows.end(), 39) != rows.end());
-        model.setSorted(true); // rows move: the candidates must follow
-        const int moved = int(texts(model).indexOf(QString(29, u'W')));
-        QVERIFY(std::find(model.longestRows().begin(), model.longestRows().end(), moved) !=
-                model.longestRows().end());
-    }
-
     void displayIsBoundedButTextIsWhole()
     {
         CheckListModel model;

@@ -1,8 +1,12 @@
+#include "addressextraction.h"
 #include "bytesource.h"
 #include "exception.h"
 #include "systemerror.h"
 #include "textfile.h"
 #include "textfixtures.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <random>
 #include <unistd.h>
@@ -355,6 +360,100 @@ private Q_SLOTS:
         const TextFile::Content content = TextFile::load(path);
         QCOMPARE(toStringList(content.lines), QStringList());
         QCOMPARE(content.encoding, TextEncoding::ansi());
+    }
+
+    // The tokens read in one pass, without a list of the lines, are those that the extraction
+    // keeps of the loaded lines, in every encoding, whole or in small pieces; lines longer than
+    // the buffer one pass decodes into grow it.
+    void addressesInOnePassAreThoseOfTheLines_data()
+    {
+        QTest::addColumn<QByteArray>("ansi");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray csv =
+            "\"Dupont, Jean\",\"jean@exemple.fr\",\"note: \"\"a@b\"\" \"\r\n"
+            "From: \"Zo\xE9\" <zoe@exemple.fr>\r\nTo: a@b, c@d;e@f\r\n\r\nsans adresse\r\n";
+        QTest::addRow("Windows-1252") << QByteArray("windows-1252") << csv;
+        QTest::addRow("UTF-8 with its mark, marks after separators")
+            << QByteArray("windows-1252")
+            << QByteArray("\xEF\xBB\xBF x@y,\xCC\x81z@w \xC3\xA9@\xC3\xA9 \"a b@c\"\r\n\xFF@bad\n");
+        QTest::addRow("UTF-16 little-endian") << QByteArray("windows-1252")
+                                              << QByteArrayLiteral("\xFF\xFE"
+                                                                   "a\0@\0b\0 \0c\0\r\0\n\0@\0");
+        QTest::addRow("UTF-16 big-endian") << QByteArray("windows-1252")
+                                           << QByteArrayLiteral("\xFE\xFF"
+                                                                "\0a\0@\0b\0,\0\"\0@\0\"");
+        QTest::addRow("UTF-8 as ANSI code set")
+            << QByteArray("UTF-8") << QByteArray("\xC3\xA9t\xC3\xA9@x.fr y\n");
+        QTest::addRow("multi-byte ANSI code set")
+            << QByteArray("GB18030") << QByteArray("\x81\x40@a b@\x81\x40\n");
+        QTest::addRow("lines longer than the decoding buffer")
+            << QByteArray("windows-1252")
+            << QByteArray(700 * 1024, 'x') + "@y z@w\r\n" + QByteArray(1500 * 1024, '"') + "a@b\r\nq@r";
+        QTest::addRow("CR only, NUL, no last line end")
+            << QByteArray("windows-1252") << QByteArrayLiteral("a@b\rc@d\0e@f\r\r@");
+        QTest::addRow("empty") << QByteArray("windows-1252") << QByteArray();
+    }
+    void addressesInOnePassAreThoseOfTheLines()
+    {
+        QFETCH(QByteArray, ansi);
+        QFETCH(QByteArray, bytes);
+        TextEncoding::setAnsiCodeSetForTests(ansi);
+        const QString path = fileWith(bytes);
+        const TextFile::Reader reader(path);
+        const EntryList lines = reader.lines();
+        const QStringList expected = toStringList(extractAddresses(lines));
+        if (!reader.findsAddresses()) {
+            // A multi-byte ANSI code set: the window loads and then extracts.
+            QCOMPARE(ansi, QByteArray("GB18030"));
+            return;
+        }
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        for (const ParallelTuning &tuning : {kSerial, ParallelTuning{1, 7}, TextFile::defaultTuning()}) {
+            const std::optional<EntryList> found = reader.addresses(tuning);
+            QVERIFY(found);
+            QCOMPARE(toStringList(*found), expected);
+        }
+        if (!expected.isEmpty())
+            QVERIFY(!reader.addresses(kSerial, EntryList::kMaxEntries, expected.size() - 1));
+        if (!lines.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(EListCapacityError, (void)reader.addresses(kSerial, lines.size() - 1));
+    }
+
+    // A file with more lines than a list may hold is refused before the memory for its lines is
+    // taken: with the address space too small for them, the refusal comes, not a failed
+    // allocation. The limit is that of this process, raised again at once.
+    void tooManyLinesAreRefusedBeforeTheirMemoryIsTaken()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves more address space than any limit leaves");
+#else
+        const QString path = fileWith(QByteArray(20'000'000, '\n')); // 240 MB of entries
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &before), 0);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const auto mapped =
+            statm.readAll().split(' ').value(0).toULongLong() * std::uint64_t(sysconf(_SC_PAGESIZE));
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(mapped + (96u << 20));
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        // 1: refused, 2: out of memory, 0: read.
+        const auto outcome = [](const auto &read) {
+            try {
+                read();
+            } catch (const EListCapacityError &) {
+                return 1;
+            } catch (const std::bad_alloc &) {
+                return 2;
+            }
+            return 0;
+        };
+        const int load = outcome([&] { (void)TextFile::load(path, kSerial, 1'000'000); });
+        const int onePass = outcome([&] { (void)TextFile::Reader(path).addresses(kSerial, 1'000'000); });
+        QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
+        QCOMPARE(load, 1);
+        QCOMPARE(onePass, 1);
+#endif
     }
 
     void tooManyLines()
