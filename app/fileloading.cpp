@@ -1,5 +1,6 @@
 #include "fileloading.h"
 
+#include "addressreading.h"
 #include "checklistmodel.h"
 #include "listcommands.h"
 #include "textencoding.h"
@@ -22,9 +23,9 @@ void loadTextFile(CheckListModel &list, const QString &path)
 LoadThenExtract::LoadThenExtract(const QString &path, qsizetype maxLines, qsizetype maxTokens)
     : m_reader(path), m_maxLines(maxLines), m_maxTokens(maxTokens)
 {
-    if (m_reader.findsAddresses()) {
+    if (m_reader.readsInOnePass()) {
         try {
-            m_addresses = m_reader.addresses(TextFile::defaultTuning(), maxLines, maxTokens);
+            m_addresses = readAddresses(m_reader, TextFile::defaultTuning(), maxLines, maxTokens);
             m_onePass = true;
             return;
         } catch (const std::bad_alloc &) {

@@ -10,6 +10,7 @@
 // load followed by the extraction gives, and nothing else. Without --ansi the ANSI code set comes
 // from the locale, as in the program.
 #include "addressextraction.h"
+#include "addressreading.h"
 #include "support/benchclock.h"
 #include "textfile.h"
 
@@ -57,7 +58,7 @@ int onePassOnly(const QString &path, int repeat)
         const long faults = minorFaults();
         const auto start = Clock::now();
         const TextFile::Reader reader(path);
-        std::optional<EntryList> found = reader.addresses();
+        std::optional<EntryList> found = readAddresses(reader);
         if (found)
             model.assign(std::move(*found));
         const double time = seconds(start);
@@ -139,7 +140,7 @@ int main(int argc, char *argv[])
         model.clear();
         start = Clock::now();
         const TextFile::Reader reader(path);
-        std::optional<EntryList> found = reader.addresses();
+        std::optional<EntryList> found = readAddresses(reader);
         const qsizetype count = found ? found->size() : -1;
         if (found)
             model.assign(std::move(*found));

@@ -20,6 +20,7 @@
 //   second round trip changes nothing more. Saved bytes that happen to begin with a byte-order
 //   mark are read in that mark's encoding, as any such file is, and are left out.
 #include "addressextraction.h"
+#include "addressreading.h"
 #include "exception.h"
 #include "fuzzsupport.h"
 #include "linedecoder.h"
@@ -129,26 +130,26 @@ void checkRoundTrip(const QStringList &lines, TextEncoding encoding)
 void checkAddressesInOnePass(const QString &path, const EntryList &lines, std::size_t pieceSize)
 {
     const TextFile::Reader reader(path);
-    if (!reader.findsAddresses())
+    if (!reader.readsInOnePass())
         return; // a multi-byte ANSI code set: the window loads, then extracts
     const QStringList expected = toStringList(extractAddresses(lines, kSerialTuning));
     for (const ParallelTuning &tuning : {kSerialTuning, smallPiecesTuning(pieceSize)}) {
-        const std::optional<EntryList> found = reader.addresses(tuning);
+        const std::optional<EntryList> found = readAddresses(reader, tuning);
         FUZZ_CHECK(found.has_value());
         FUZZ_CHECK_EQUAL(toStringList(*found), expected);
     }
     if (!lines.isEmpty()) {
         bool refused = false;
         try {
-            (void)reader.addresses(kSerialTuning, lines.size() - 1);
+            (void)readAddresses(reader, kSerialTuning, lines.size() - 1);
         } catch (const EListCapacityError &) {
             refused = true;
         }
         FUZZ_CHECK(refused);
     }
     if (!expected.isEmpty())
-        FUZZ_CHECK(
-            !reader.addresses(smallPiecesTuning(pieceSize), EntryList::kMaxEntries, expected.size() - 1));
+        FUZZ_CHECK(!readAddresses(reader, smallPiecesTuning(pieceSize), EntryList::kMaxEntries,
+                                  expected.size() - 1));
 }
 
 } // namespace

@@ -34,3 +34,10 @@ QByteArray readBytes(const QString &path)
         return QByteArray("<missing>");
     return file.readAll();
 }
+
+QString NumberedFiles::fileWith(const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(QStringLiteral("f%1.txt").arg(++m_count));
+    writeBytes(path, bytes);
+    return path;
+}

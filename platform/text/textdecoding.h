@@ -5,20 +5,32 @@
 //
 // The lines are counted first, from the bytes, so that a file with too many lines is refused
 // before any memory is taken for them, and each piece then writes its lines straight into their
-// places in the list. Where only the tokens that hold "@" are wanted, one pass decodes each piece
-// through a small reused buffer and keeps those tokens alone: no list of lines is ever made.
+// places in the list. Where only some of each line is wanted (a LineKeeper says what), one pass
+// decodes each piece through a small reused buffer and keeps that alone: no list of lines is made.
 #pragma once
 
 #include "bytesource.h"
+#include "copiedentries.h"
 #include "entrylist.h"
 #include "linedecoder.h"
 #include "parallelfor.h"
 #include "textencoding.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+// What a one-pass read keeps of each line. Each thread has its own keeper, made for it by Maker.
+class LineKeeper
+{
+public:
+    using Maker = std::function<std::unique_ptr<LineKeeper>()>;
+    virtual ~LineKeeper() = default;
+    // Appends to `kept` what is kept of `line`, copied: the line's text does not outlive the call.
+    virtual void keep(QStringView line, CopiedEntries &kept) = 0;
+};
 
 class TextDecoding
 {
@@ -31,12 +43,13 @@ public:
     // `maxEntries`, and EFOpenError when the file cannot be read or changes while it is read.
     [[nodiscard]] EntryList lines(const ParallelTuning &tuning, qsizetype maxEntries) const;
 
-    // Whether addresses() can be had in one pass: not where a multi-byte ANSI code set is decoded.
-    [[nodiscard]] bool findsAddresses() const noexcept { return !m_throughQt; }
-    // The tokens that extractAddresses() keeps of lines(), in one pass that keeps no line: nothing
-    // when there are more than `maxTokens` of them. Throws what lines() throws, when lines() would.
-    [[nodiscard]] std::optional<EntryList> addresses(const ParallelTuning &tuning, qsizetype maxLines,
-                                                     qsizetype maxTokens) const;
+    // Whether keptOfLines() can be had: not where a multi-byte ANSI code set is decoded.
+    [[nodiscard]] bool readsInOnePass() const noexcept { return !m_throughQt; }
+    // What `keeper` keeps of lines(), in one pass that keeps no line: nothing when it keeps more
+    // than `maxKept`. Throws what lines() throws, when lines() would.
+    [[nodiscard]] std::optional<EntryList> keptOfLines(const ParallelTuning &tuning, qsizetype maxLines,
+                                                       qsizetype maxKept,
+                                                       const LineKeeper::Maker &keeper) const;
 
     // What a piece holds: its lines, and the code units of its text without the line ends (an
     // upper bound for UTF-8, exact otherwise).

@@ -1,6 +1,5 @@
 #include "textdecoding.h"
 
-#include "addressextraction.h"
 #include "copiedentries.h"
 #include "exception.h"
 
@@ -145,28 +144,27 @@ private:
     std::uint64_t m_end;
 };
 
-// Keeps the tokens that hold "@" of each line, copied out of the scratch buffer the line lies in.
-class AddressSink : public LineDecoder::Sink
+// Hands each line to the keeper, with the list of what this piece keeps.
+class KeeperSink : public LineDecoder::Sink
 {
 public:
-    explicit AddressSink(CopiedEntries &kept) : m_kept(kept) {}
+    KeeperSink(LineKeeper &keeper, CopiedEntries &kept) : m_keeper(keeper), m_kept(kept) {}
     void line(const char16_t *units, std::size_t offset, std::size_t length) override
     {
         ++m_lines;
-        AddressTokens::forEachIn(QStringView(units + offset, qsizetype(length)), m_splitter,
-                                 [this](const DelimitedText::Token &token) { m_kept.append(token.text); });
+        m_keeper.keep(QStringView(units + offset, qsizetype(length)), m_kept);
     }
     [[nodiscard]] std::uint64_t lines() const noexcept { return m_lines; }
 
 private:
+    LineKeeper &m_keeper;
     CopiedEntries &m_kept;
-    DelimitedText m_splitter;
     std::uint64_t m_lines = 0;
 };
 
 } // namespace
 
-// What a thread needs to take a piece: a block to read into and, for the tokens, a scratch
+// What a thread needs to take a piece: a block to read into and, for a one-pass read, a scratch
 // buffer to decode into. Kept for the next piece, so that fresh memory is touched once per thread.
 class TextDecoding::Workspaces
 {
@@ -419,11 +417,11 @@ EntryList TextDecoding::lines(const ParallelTuning &tuning, qsizetype maxEntries
     return lines;
 }
 
-std::optional<EntryList> TextDecoding::addresses(const ParallelTuning &tuning, qsizetype maxLines,
-                                                 qsizetype maxTokens) const
+std::optional<EntryList> TextDecoding::keptOfLines(const ParallelTuning &tuning, qsizetype maxLines,
+                                                   qsizetype maxKept, const LineKeeper::Maker &keeper) const
 {
     if (m_throughQt)
-        throw std::logic_error("TextDecoding::addresses: not in one pass for this code set");
+        throw std::logic_error("TextDecoding::keptOfLines: not in one pass for this code set");
     const std::uint64_t size = m_source.size() > m_start ? m_source.size() - m_start : 0;
     if (size == 0)
         return EntryList();
@@ -441,7 +439,8 @@ std::optional<EntryList> TextDecoding::addresses(const ParallelTuning &tuning, q
             workspace->scratch = std::make_unique<TextBuffer>(2 * blockUnits);
             workspace->scratch->prepare(0, workspace->scratch->capacity());
         }
-        AddressSink sink(parts[i]);
+        const std::unique_ptr<LineKeeper> pieceKeeper = keeper();
+        KeeperSink sink(*pieceKeeper, parts[i]);
         LineDecoder decoder(m_input, m_table, *workspace->scratch, 0, sink);
         readBlocks(bounds[i], bounds[i + 1], workspace->block, [&](const char *data, std::size_t got) {
             // The lines handed out are done with: the one under way moves to the start.
@@ -464,13 +463,13 @@ std::optional<EntryList> TextDecoding::addresses(const ParallelTuning &tuning, q
             workspace->scratch.reset();
         workspaces.give(std::move(workspace));
     });
-    std::uint64_t lineCount = 0, tokenCount = 0;
+    std::uint64_t lineCount = 0, keptCount = 0;
     for (std::size_t i = 0; i < pieces; ++i) {
         lineCount += lineCounts[i];
-        tokenCount += std::uint64_t(parts[i].size());
+        keptCount += std::uint64_t(parts[i].size());
     }
     EntryList::checkCount(lineCount, maxLines);
-    if (tokenCount > std::uint64_t(maxTokens))
+    if (keptCount > std::uint64_t(maxKept))
         return std::nullopt;
-    return CopiedEntries::join(std::move(parts), maxTokens);
+    return CopiedEntries::join(std::move(parts), maxKept);
 }

@@ -4,6 +4,7 @@
 
 #include "entrylist.h"
 #include "parallelfor.h"
+#include "textdecoding.h"
 #include "textencoding.h"
 
 #include <memory>
@@ -27,8 +28,8 @@ public:
     [[nodiscard]] static Content load(const QString &path, const ParallelTuning &tuning = defaultTuning(),
                                       qsizetype maxEntries = EntryList::kMaxEntries);
 
-    // A text file held open: its lines, or only the tokens of its lines that hold "@", can be read
-    // from it, and read again.
+    // A text file held open: its lines, or only what a LineKeeper keeps of them, can be read from
+    // it, and read again.
     class Reader
     {
     public:
@@ -42,13 +43,14 @@ public:
         // What load() gives, read now.
         [[nodiscard]] EntryList lines(const ParallelTuning &tuning = defaultTuning(),
                                       qsizetype maxEntries = EntryList::kMaxEntries) const;
-        // Whether addresses() can be had: not where a multi-byte ANSI code set decodes the file.
-        [[nodiscard]] bool findsAddresses() const;
-        // What extractAddresses() gives of lines(), in one pass that keeps no line; nothing when
-        // more than `maxTokens` tokens would be kept. Throws what lines() throws, when it would.
-        [[nodiscard]] std::optional<EntryList> addresses(const ParallelTuning &tuning = defaultTuning(),
-                                                         qsizetype maxLines = EntryList::kMaxEntries,
-                                                         qsizetype maxTokens = EntryList::kMaxEntries) const;
+        // Whether keptOfLines() can be had: not where a multi-byte ANSI code set decodes the file.
+        [[nodiscard]] bool readsInOnePass() const;
+        // What `keeper` keeps of lines(), in one pass that keeps no line; nothing when it keeps more
+        // than `maxKept`. Throws what lines() throws, when it would.
+        [[nodiscard]] std::optional<EntryList> keptOfLines(const LineKeeper::Maker &keeper,
+                                                           const ParallelTuning &tuning = defaultTuning(),
+                                                           qsizetype maxLines = EntryList::kMaxEntries,
+                                                           qsizetype maxKept = EntryList::kMaxEntries) const;
 
     private:
         struct Open;

@@ -1,4 +1,3 @@
-#include "addressextraction.h"
 #include "bytesource.h"
 #include "exception.h"
 #include "systemerror.h"
@@ -95,26 +94,38 @@ QByteArray randomBytes(std::mt19937 &random, TextEncoding::Kind kind, int fragme
     return bytes;
 }
 
+// Keepers for the one-pass read: every line whole, or nothing.
+class KeepsEveryLine : public LineKeeper
+{
+public:
+    void keep(QStringView line, CopiedEntries &kept) override { kept.append(line); }
+};
+
+class KeepsNothing : public LineKeeper
+{
+public:
+    void keep(QStringView, CopiedEntries &) override {}
+};
+
+template <typename Keeper> LineKeeper::Maker keeper()
+{
+    return [] { return std::make_unique<Keeper>(); };
+}
+
 } // namespace
 
 class TestTextFileLoad : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_fileNumber = 0;
+    NumberedFiles m_files;
 
-    QString fileWith(const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("f%1.txt").arg(++m_fileNumber));
-        writeBytes(path, bytes);
-        return path;
-    }
+    QString fileWith(const QByteArray &bytes) { return m_files.fileWith(bytes); }
 
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.isValid());
         TextEncoding::setAnsiCodeSetForTests("windows-1252");
     }
 
@@ -298,11 +309,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(int, errorNumber);
-        QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-        writeBytes(m_dir.filePath("plain.txt"), "x");
+        QVERIFY(QDir(m_files.dir().path()).mkpath("folder"));
+        writeBytes(m_files.dir().filePath("plain.txt"), "x");
         // A relative path: the message names the file by its full path.
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(QDir::setCurrent(m_files.dir().path()));
         QString message;
         try {
             (void)TextFile::load(name);
@@ -313,7 +324,7 @@ private Q_SLOTS:
         const QString reason = systemErrorText(errorNumber);
         QCOMPARE(
             message,
-            QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3").arg(m_dir.path(), name, reason));
+            QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3").arg(m_files.dir().path(), name, reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!reason.endsWith(u'.') && !reason.endsWith(u' ') && !reason.endsWith(u'\n'));
     }
@@ -362,63 +373,6 @@ private Q_SLOTS:
         QCOMPARE(content.encoding, TextEncoding::ansi());
     }
 
-    // The tokens read in one pass, without a list of the lines, are those that the extraction
-    // keeps of the loaded lines, in every encoding, whole or in small pieces; lines longer than
-    // the buffer one pass decodes into grow it.
-    void addressesInOnePassAreThoseOfTheLines_data()
-    {
-        QTest::addColumn<QByteArray>("ansi");
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray csv =
-            "\"Dupont, Jean\",\"jean@exemple.fr\",\"note: \"\"a@b\"\" \"\r\n"
-            "From: \"Zo\xE9\" <zoe@exemple.fr>\r\nTo: a@b, c@d;e@f\r\n\r\nsans adresse\r\n";
-        QTest::addRow("Windows-1252") << QByteArray("windows-1252") << csv;
-        QTest::addRow("UTF-8 with its mark, marks after separators")
-            << QByteArray("windows-1252")
-            << QByteArray("\xEF\xBB\xBF x@y,\xCC\x81z@w \xC3\xA9@\xC3\xA9 \"a b@c\"\r\n\xFF@bad\n");
-        QTest::addRow("UTF-16 little-endian") << QByteArray("windows-1252")
-                                              << QByteArrayLiteral("\xFF\xFE"
-                                                                   "a\0@\0b\0 \0c\0\r\0\n\0@\0");
-        QTest::addRow("UTF-16 big-endian") << QByteArray("windows-1252")
-                                           << QByteArrayLiteral("\xFE\xFF"
-                                                                "\0a\0@\0b\0,\0\"\0@\0\"");
-        QTest::addRow("UTF-8 as ANSI code set")
-            << QByteArray("UTF-8") << QByteArray("\xC3\xA9t\xC3\xA9@x.fr y\n");
-        QTest::addRow("multi-byte ANSI code set")
-            << QByteArray("GB18030") << QByteArray("\x81\x40@a b@\x81\x40\n");
-        QTest::addRow("lines longer than the decoding buffer")
-            << QByteArray("windows-1252")
-            << QByteArray(700 * 1024, 'x') + "@y z@w\r\n" + QByteArray(1500 * 1024, '"') + "a@b\r\nq@r";
-        QTest::addRow("CR only, NUL, no last line end")
-            << QByteArray("windows-1252") << QByteArrayLiteral("a@b\rc@d\0e@f\r\r@");
-        QTest::addRow("empty") << QByteArray("windows-1252") << QByteArray();
-    }
-    void addressesInOnePassAreThoseOfTheLines()
-    {
-        QFETCH(QByteArray, ansi);
-        QFETCH(QByteArray, bytes);
-        TextEncoding::setAnsiCodeSetForTests(ansi);
-        const QString path = fileWith(bytes);
-        const TextFile::Reader reader(path);
-        const EntryList lines = reader.lines();
-        const QStringList expected = toStringList(extractAddresses(lines));
-        if (!reader.findsAddresses()) {
-            // A multi-byte ANSI code set: the window loads and then extracts.
-            QCOMPARE(ansi, QByteArray("GB18030"));
-            return;
-        }
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-        for (const ParallelTuning &tuning : {kSerial, ParallelTuning{1, 7}, TextFile::defaultTuning()}) {
-            const std::optional<EntryList> found = reader.addresses(tuning);
-            QVERIFY(found);
-            QCOMPARE(toStringList(*found), expected);
-        }
-        if (!expected.isEmpty())
-            QVERIFY(!reader.addresses(kSerial, EntryList::kMaxEntries, expected.size() - 1));
-        if (!lines.isEmpty())
-            QVERIFY_THROWS_EXCEPTION(EListCapacityError, (void)reader.addresses(kSerial, lines.size() - 1));
-    }
-
     // A file with more lines than a list may hold is refused before the memory for its lines is
     // taken: with the address space too small for them, the refusal comes, not a failed
     // allocation. The limit is that of this process, raised again at once.
@@ -449,7 +403,8 @@ private Q_SLOTS:
             return 0;
         };
         const int load = outcome([&] { (void)TextFile::load(path, kSerial, 1'000'000); });
-        const int onePass = outcome([&] { (void)TextFile::Reader(path).addresses(kSerial, 1'000'000); });
+        const int onePass = outcome(
+            [&] { (void)TextFile::Reader(path).keptOfLines(keeper<KeepsNothing>(), kSerial, 1'000'000); });
         QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
         QCOMPARE(load, 1);
         QCOMPARE(onePass, 1);
@@ -509,9 +464,17 @@ private Q_SLOTS:
             const QString path = fileWith(bytes);
             const QStringList onePass = toStringList(TextFile::load(path, kSerial).lines);
             QVERIFY(onePass.size() > 1000);
+            const TextFile::Reader reader(path);
             for (std::size_t pieceSize : {1u, 61u, 4096u}) {
                 const ParallelTuning tuning{0, pieceSize, 500};
                 QCOMPARE(toStringList(TextFile::load(path, tuning).lines), onePass);
+                // What is kept in one pass, line by line, is read from the same lines.
+                if (reader.readsInOnePass()) {
+                    const std::optional<EntryList> kept =
+                        reader.keptOfLines(keeper<KeepsEveryLine>(), tuning);
+                    QVERIFY(kept);
+                    QCOMPARE(toStringList(*kept), onePass);
+                }
             }
         }
         pool->setMaxThreadCount(previousThreads);

@@ -152,15 +152,16 @@ EntryList TextFile::Reader::lines(const ParallelTuning &tuning, qsizetype maxEnt
     return m_open->decoding.lines(tuning, maxEntries);
 }
 
-bool TextFile::Reader::findsAddresses() const
+bool TextFile::Reader::readsInOnePass() const
 {
-    return m_open->decoding.findsAddresses();
+    return m_open->decoding.readsInOnePass();
 }
 
-std::optional<EntryList> TextFile::Reader::addresses(const ParallelTuning &tuning, qsizetype maxLines,
-                                                     qsizetype maxTokens) const
+std::optional<EntryList> TextFile::Reader::keptOfLines(const LineKeeper::Maker &keeper,
+                                                       const ParallelTuning &tuning, qsizetype maxLines,
+                                                       qsizetype maxKept) const
 {
-    return m_open->decoding.addresses(tuning, maxLines, maxTokens);
+    return m_open->decoding.keptOfLines(tuning, maxLines, maxKept, keeper);
 }
 
 TextFile::Content TextFile::load(const QString &path, const ParallelTuning &tuning, qsizetype maxEntries)
