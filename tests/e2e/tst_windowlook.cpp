@@ -1,12 +1,14 @@
 // What the built program's window shows in a real X server under a window manager: the fonts its
 // controls are drawn with, Qt's own words in French, a save dialog without file types, the copy
-// confirmation centred on the screen, and box texts shown as they stand.
+// confirmation centred on the screen, box texts shown as they stand, and the horizontal scroll bar
+// of a list whose widest entry is not among its longest.
 #include "programcopy.h"
 #include "textfixtures.h"
 #include "xsession.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -238,6 +240,34 @@ private Q_SLOTS:
             program.boxes().value(0).text,
             QStringLiteral("''%1'' n'est pas une valeur entière valide.").arg(QString::fromUtf8(stored)));
         QVERIFY(program.closeBox(*error));
+    }
+
+    // An entry of wide letters, first in the list, gets the horizontal scroll bar even where longer
+    // entries of narrow letters come after it and fit: every entry counts, not only the longest.
+    // In the window's first size (600 px wide), 45 "W" do not fit and 100 "i" do.
+    void wideEntryShowsTheHorizontalScrollBar()
+    {
+        ProgramCopy program(m_session);
+        QVERIFY(program.isValid());
+        writeBytes(program.settingsPath(), "[CASES_A_COCHER]\nchk_AUTO=0\n");
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("larges.txt"));
+        QByteArray text = QByteArray(45, 'W') + "\r\n";
+        for (int i = 0; i < 8; ++i)
+            text += QByteArray(100, 'i') + "\r\n";
+        writeBytes(path, text);
+        const auto window = program.startMainWindow({path});
+        QVERIFY2(window, program.describeWindows());
+        const auto horizontalShown = [&] {
+            bool shown = false;
+            for (const QJsonObject &record : program.shownWindows()) {
+                if (record.value(QStringLiteral("scrollBar")).toString() == QLatin1String("horizontal") &&
+                    record.value(QStringLiteral("list")).toString() == QLatin1String("JvCheckListBox1"))
+                    shown = record.value(QStringLiteral("shown")).toBool();
+            }
+            return shown;
+        };
+        QVERIFY(XSession::pollUntil(horizontalShown));
     }
 };
 

@@ -10,7 +10,8 @@
 // boxes), one JSON object a line: its class, object name and title; for every widget in it its
 // class, object name, parent's object name, the font it is drawn with as the font system
 // resolved it (family and pixel size) and its text as shown; the texts of a menu's items and the
-// entries of every combo box.
+// entries of every combo box. Besides those, a line each time a list's scroll bar shows or hides:
+// {"scrollBar": "horizontal" or "vertical", "list": the list's object name, "shown": true or false}.
 #include "labeltext.h"
 
 #include <QAbstractButton>
@@ -96,10 +97,26 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A window's children are shown before the window itself is.
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType())
             return false;
         const auto *widget = static_cast<const QWidget *>(watched);
+        // A scroll area shows and hides the container that holds each of its scroll bars.
+        const QString name = widget->objectName();
+        if (name == QLatin1String("qt_scrollarea_hcontainer") ||
+            name == QLatin1String("qt_scrollarea_vcontainer")) {
+            const QJsonObject record{
+                {QStringLiteral("scrollBar"), name == QLatin1String("qt_scrollarea_hcontainer")
+                                                  ? QStringLiteral("horizontal")
+                                                  : QStringLiteral("vertical")},
+                {QStringLiteral("list"), widget->parent() ? widget->parent()->objectName() : QString()},
+                {QStringLiteral("shown"), event->type() == QEvent::Show},
+            };
+            append(m_windowLog, QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+            return false;
+        }
+        // A window's children are shown before the window itself is.
+        if (event->type() != QEvent::Show)
+            return false;
         if (const auto *box = qobject_cast<const QMessageBox *>(widget))
             append(m_boxLog, boxRecord(*box));
         if (widget->isWindow())
