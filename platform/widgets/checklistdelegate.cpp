@@ -83,12 +83,12 @@ public:
         }
         return widest;
     }
-    // Lower-case letters but m and w, digits, full stop, hyphen and low line: what most of an
-    // address is made of, and narrower than the rest in every usual font.
+    // Lower-case letters but m and w, digits, hyphen, full stop, solidus and low line: what most of
+    // an address is made of, and narrower than the rest in every usual font.
     [[nodiscard]] static bool isNarrow(char16_t unit)
     {
         return (unit >= u'a' && unit <= u'z' && unit != u'm' && unit != u'w') ||
-               (unit >= u'0' && unit <= u'9') || unit == u'.' || unit == u'-' || unit == u'_';
+               (unit >= u'-' && unit <= u'9') || unit == u'_';
     }
     void lookUp(char16_t unit)
     {
@@ -182,34 +182,48 @@ Shape shapeOf(const char16_t *units, qsizetype size)
     if (size >= 16) {
         // Sixteen units at a time, narrowed to bytes: a unit past U+00FF becomes 0xFF or, past
         // U+7FFF, 0, which marks the text as holding a control; either way it is not Latin-1,
-        // as `above` shows.
-        const auto inRange = [zero](__m128i v, char first, char last) {
-            const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(first));
-            return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), zero);
+        // as `above` shows. A byte lies from `first` to `last` when, moved so that `first` is the
+        // smallest signed byte, it is below the signed byte that follows `last`.
+        const auto inRange = [](__m128i v, char first, char last) {
+            return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(0x80 - first))),
+                                  _mm_set1_epi8(char(0x80 + (last - first) + 1)));
         };
-        __m128i below = zero, above = zero, narrow = zero;
-        const auto block = [&](qsizetype at, __m128i counted) {
+        __m128i below = zero, above = zero, narrow = zero, counts = zero;
+        const auto block = [&](qsizetype at) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + 8));
             above = _mm_or_si128(above, _mm_or_si128(low, high));
             const __m128i v = _mm_packus_epi16(low, high);
-            below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), zero));
+            below = _mm_or_si128(below, inRange(v, 0, 0x1F));
             const __m128i wide =
                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('m')), _mm_cmpeq_epi8(v, _mm_set1_epi8('w')));
-            const __m128i lane =
-                _mm_or_si128(_mm_or_si128(_mm_andnot_si128(wide, inRange(v, 'a', 'z')), inRange(v, '0', '9')),
-                             _mm_or_si128(inRange(v, '-', '.'), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
-            // A set lane is 0xFF; each counted lane adds one to the two sums of eight lanes.
-            narrow = _mm_add_epi64(narrow, _mm_sad_epu8(_mm_and_si128(lane, counted), zero));
+            return _mm_or_si128(
+                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, 'a', 'z')), inRange(v, '-', '9')),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        };
+        // A narrow lane is -1: subtracting it counts one, up to 255 a lane before the counts are
+        // added up.
+        const auto addUp = [&] {
+            narrow = _mm_add_epi64(narrow, _mm_sad_epu8(counts, zero));
+            counts = zero;
         };
         qsizetype at = 0;
-        for (; size - at > 16; at += 16)
-            block(at, _mm_set1_epi8(1));
+        for (int blocks = 0; size - at > 16; at += 16) {
+            counts = _mm_sub_epi8(counts, block(at));
+            if (++blocks == 255) {
+                addUp();
+                blocks = 0;
+            }
+        }
         // The last sixteen units end with the text; the lanes already counted are read again only.
         const int again = int(16 - (size - at));
-        alignas(16) static const std::int8_t kCounted[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                             1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-        block(size - 16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 16 - again)));
+        alignas(16) static const std::int8_t kCounted[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                             0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        counts = _mm_sub_epi8(
+            counts, _mm_and_si128(block(size - 16),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 16 - again))));
+        addUp();
         if (_mm_movemask_epi8(below) != 0)
             return shape;
         shape.narrow = qsizetype(_mm_cvtsi128_si64(narrow)) +
@@ -231,8 +245,8 @@ Shape shapeOf(const char16_t *units, qsizetype size)
             const __m128i wide = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'm')),
                                               _mm_cmpeq_epi16(v, _mm_set1_epi16(u'w')));
             const __m128i lane = _mm_or_si128(
-                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, u'a', u'z')), inRange(v, u'0', u'9')),
-                _mm_or_si128(inRange(v, u'-', u'.'), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'_'))));
+                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, u'a', u'z')), inRange(v, u'-', u'9')),
+                _mm_cmpeq_epi16(v, _mm_set1_epi16(u'_')));
             // A set lane is -1: subtracting it counts one.
             narrow = _mm_sub_epi16(narrow, _mm_and_si128(lane, counted));
         };
@@ -428,6 +442,10 @@ int CheckListDelegate::widestRowWidth(const QStyleOptionViewItem &option, const 
             proven = true;
             break;
         }
+        // A candidate that sums no more than the rows left out is bounded as they are, below; one
+        // is measured all the same, for what a row adds to its text.
+        if (candidate.estimate <= leftOut && !texts.empty())
+            break;
         const double text = advances.text(shown(candidate.row));
         texts.emplace_back(text, candidate.row);
         widestText = std::max(widestText, text);
