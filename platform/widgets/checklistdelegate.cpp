@@ -154,7 +154,7 @@ struct Piece
 
 // What a text is made of, as far as its width goes: whether every unit lies from U+0020 to U+007F
 // (ASCII) or to U+00FF (Latin-1), where the advances are known from the start, and how many of
-// its units are narrow characters. Read sixteen or eight units at a time.
+// its units are narrow characters. Read sixteen units at a time.
 struct Shape
 {
     enum Kind
@@ -179,7 +179,7 @@ Shape shapeOf(const char16_t *units, qsizetype size)
             return Shape::Latin1;
         return Shape::Other;
     };
-    if (size >= 16) {
+    if (size >= 8) {
         // Sixteen units at a time, narrowed to bytes: a unit past U+00FF becomes 0xFF or, past
         // U+7FFF, 0, which marks the text as holding a control; either way it is not Latin-1,
         // as `above` shows. A byte lies from `first` to `last` when, moved so that `first` is the
@@ -189,9 +189,10 @@ Shape shapeOf(const char16_t *units, qsizetype size)
                                   _mm_set1_epi8(char(0x80 + (last - first) + 1)));
         };
         __m128i below = zero, above = zero, narrow = zero, counts = zero;
-        const auto block = [&](qsizetype at) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + 8));
+        // The eight units at `lowAt` and the eight at `highAt`.
+        const auto block = [&](qsizetype lowAt, qsizetype highAt) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + lowAt));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + highAt));
             above = _mm_or_si128(above, _mm_or_si128(low, high));
             const __m128i v = _mm_packus_epi16(low, high);
             below = _mm_or_si128(below, inRange(v, 0, 0x1F));
@@ -209,62 +210,28 @@ Shape shapeOf(const char16_t *units, qsizetype size)
         };
         qsizetype at = 0;
         for (int blocks = 0; size - at > 16; at += 16) {
-            counts = _mm_sub_epi8(counts, block(at));
+            counts = _mm_sub_epi8(counts, block(at, at + 8));
             if (++blocks == 255) {
                 addUp();
                 blocks = 0;
             }
         }
-        // The last sixteen units end with the text; the lanes already counted are read again only.
-        const int again = int(16 - (size - at));
+        // The last block ends with the text: its last sixteen units or, in a text shorter than
+        // that, its first and last eight. The lanes already counted are read again only.
         alignas(16) static const std::int8_t kCounted[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
                                                              0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
                                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        counts = _mm_sub_epi8(
-            counts, _mm_and_si128(block(size - 16),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 16 - again))));
+        const __m128i counted =
+            size >= 16
+                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + (size - at)))
+                : _mm_unpacklo_epi64(_mm_set1_epi8(-1),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCounted + size)));
+        counts = _mm_sub_epi8(counts, _mm_and_si128(block(size >= 16 ? size - 16 : 0, size - 8), counted));
         addUp();
         if (_mm_movemask_epi8(below) != 0)
             return shape;
         shape.narrow = qsizetype(_mm_cvtsi128_si64(narrow)) +
                        qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(narrow, narrow)));
-        shape.kind = kindOf(above);
-        return shape;
-    }
-    if (size >= 8) {
-        // Lanes that hold a unit from `first` to `last`, all bits set.
-        const auto inRange = [zero](__m128i v, char16_t first, char16_t last) {
-            const __m128i offset = _mm_sub_epi16(v, _mm_set1_epi16(short(first)));
-            return _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(short(last - first))), zero);
-        };
-        __m128i below = zero, above = zero, narrow = zero;
-        const auto block = [&](qsizetype at, __m128i counted) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-            below = _mm_or_si128(below, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x1F)), zero));
-            above = _mm_or_si128(above, v);
-            const __m128i wide = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'm')),
-                                              _mm_cmpeq_epi16(v, _mm_set1_epi16(u'w')));
-            const __m128i lane = _mm_or_si128(
-                _mm_or_si128(_mm_andnot_si128(wide, inRange(v, u'a', u'z')), inRange(v, u'-', u'9')),
-                _mm_cmpeq_epi16(v, _mm_set1_epi16(u'_')));
-            // A set lane is -1: subtracting it counts one.
-            narrow = _mm_sub_epi16(narrow, _mm_and_si128(lane, counted));
-        };
-        qsizetype at = 0;
-        for (; size - at > 8; at += 8)
-            block(at, _mm_set1_epi16(-1));
-        // The last eight units end with the text; the lanes already counted are read again only.
-        const int again = int(8 - (size - at));
-        alignas(16) static const std::int16_t kCounted[16] = {0,  0,  0,  0,  0,  0,  0,  0,
-                                                              -1, -1, -1, -1, -1, -1, -1, -1};
-        block(size - 8, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCounted + 8 - again)));
-        if (_mm_movemask_epi8(below) != 0)
-            return shape;
-        // The lanes' counts, each at most two, added up.
-        narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 8));
-        narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 4));
-        narrow = _mm_add_epi16(narrow, _mm_srli_si128(narrow, 2));
-        shape.narrow = std::uint16_t(_mm_cvtsi128_si32(narrow));
         shape.kind = kindOf(above);
         return shape;
     }
