@@ -9,8 +9,6 @@
 
 namespace {
 
-const ParallelTuning kSerial{std::size_t(-1), 1};
-
 QString q(QString text)
 {
     return text.replace(u'Q', u'"');
@@ -127,7 +125,7 @@ private Q_SLOTS:
         const EntryList list = toEntryList(entries);
         const QStringList expected = keptByDefinition(entries);
         QVERIFY(expected.size() > 10000);
-        QCOMPARE(toStringList(extractAddresses(list, kSerial)), expected);
+        QCOMPARE(toStringList(extractAddresses(list, kSerialTuning)), expected);
         for (std::size_t pieceSize : {1u, 97u})
             QCOMPARE(toStringList(extractAddresses(list, ParallelTuning{0, pieceSize, 300})), expected);
         pool->setMaxThreadCount(previousThreads);

@@ -5,16 +5,9 @@
 #include "textfixtures.h"
 
 #include <algorithm>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-
-namespace {
-
-const ParallelTuning kSerial{std::size_t(-1), 1};
-
-} // namespace
 
 class TestAddressReading : public QObject
 {
@@ -77,16 +70,17 @@ private Q_SLOTS:
             return;
         }
         QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-        for (const ParallelTuning &tuning : {kSerial, ParallelTuning{1, 7}, TextFile::defaultTuning()}) {
+        for (const ParallelTuning &tuning :
+             {kSerialTuning, ParallelTuning{1, 7}, TextFile::defaultTuning()}) {
             const std::optional<EntryList> found = readAddresses(reader, tuning);
             QVERIFY(found);
             QCOMPARE(toStringList(*found), expected);
         }
         if (!expected.isEmpty())
-            QVERIFY(!readAddresses(reader, kSerial, EntryList::kMaxEntries, expected.size() - 1));
+            QVERIFY(!readAddresses(reader, kSerialTuning, EntryList::kMaxEntries, expected.size() - 1));
         if (!lines.isEmpty())
             QVERIFY_THROWS_EXCEPTION(EListCapacityError,
-                                     (void)readAddresses(reader, kSerial, lines.size() - 1));
+                                     (void)readAddresses(reader, kSerialTuning, lines.size() - 1));
     }
 };
 

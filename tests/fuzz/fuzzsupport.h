@@ -4,6 +4,7 @@
 
 #include "entrylist.h"
 #include "parallelfor.h"
+#include "textfixtures.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +58,6 @@ void writeFileBytes(const QString &path, const QByteArray &bytes);
 // set's tables costs a fraction of a millisecond, too much for every input.
 void useAnsiCodeSet(const char *codeSet);
 
-// The calling thread alone, whatever the size.
-inline constexpr ParallelTuning kSerialTuning{std::size_t(-1), 1, 1};
 // Parallel from the smallest input on, in pieces of about `pieceSize` units. Also gives the
 // global pool at least four threads, so the parallel path runs on a machine of one core too.
 [[nodiscard]] ParallelTuning smallPiecesTuning(std::size_t pieceSize);

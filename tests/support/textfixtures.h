@@ -2,11 +2,15 @@
 #pragma once
 
 #include "entrylist.h"
+#include "parallelfor.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+// The calling thread alone, whatever the size.
+inline constexpr ParallelTuning kSerialTuning{std::size_t(-1), 1, 1};
 
 [[nodiscard]] QStringList toStringList(const EntryList &entries);
 [[nodiscard]] EntryList toEntryList(const QStringList &texts);

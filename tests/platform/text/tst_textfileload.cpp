@@ -23,8 +23,6 @@
 
 namespace {
 
-const ParallelTuning kSerial{std::size_t(-1), 1};
-
 // Lines by the rule itself, on decoded text: CR, LF, CR LF and NUL end a line; text after the
 // last line end makes a last line.
 QStringList linesByRule(QStringView text)
@@ -322,9 +320,8 @@ private Q_SLOTS:
         }
         QDir::setCurrent(previous);
         const QString reason = systemErrorText(errorNumber);
-        QCOMPARE(
-            message,
-            QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3").arg(m_files.dir().path(), name, reason));
+        QCOMPARE(message, QStringLiteral("Impossible d'ouvrir le fichier \"%1/%2\". %3")
+                              .arg(m_files.dir().path(), name, reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!reason.endsWith(u'.') && !reason.endsWith(u' ') && !reason.endsWith(u'\n'));
     }
@@ -402,9 +399,10 @@ private Q_SLOTS:
             }
             return 0;
         };
-        const int load = outcome([&] { (void)TextFile::load(path, kSerial, 1'000'000); });
-        const int onePass = outcome(
-            [&] { (void)TextFile::Reader(path).keptOfLines(keeper<KeepsNothing>(), kSerial, 1'000'000); });
+        const int load = outcome([&] { (void)TextFile::load(path, kSerialTuning, 1'000'000); });
+        const int onePass = outcome([&] {
+            (void)TextFile::Reader(path).keptOfLines(keeper<KeepsNothing>(), kSerialTuning, 1'000'000);
+        });
         QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
         QCOMPARE(load, 1);
         QCOMPARE(onePass, 1);
@@ -462,7 +460,7 @@ private Q_SLOTS:
             const QByteArray bytes =
                 mark + randomBytes(random, TextEncoding::Kind(kind), 20000 + round * 7001);
             const QString path = fileWith(bytes);
-            const QStringList onePass = toStringList(TextFile::load(path, kSerial).lines);
+            const QStringList onePass = toStringList(TextFile::load(path, kSerialTuning).lines);
             QVERIFY(onePass.size() > 1000);
             const TextFile::Reader reader(path);
             for (std::size_t pieceSize : {1u, 61u, 4096u}) {
